@@ -1,0 +1,196 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "toolkit/exception.h"
+#include "toolkit/formreader.h"
+#include "toolkit/forms.h"
+#include "toolkit/menus.h"
+#include "toolkit/stdctrls.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+class ReaderForm : public tk::TForm {
+ public:
+  tk::TButton* Button1;
+  tk::TEdit* Edit1;
+  tk::TMainMenu* Menu1;
+  tk::TMenuItem* Item1;
+  int clicks = 0;
+  int keys = 0;
+
+  ReaderForm() : tk::TForm(nullptr) {}
+  void Clicked(tk::Component*) { ++clicks; }
+  void KeyDown(tk::Component*, std::uint16_t&, char16_t&, tk::ShiftState) { ++keys; }
+
+  void Read(const std::string& text) { ReadDescription(text); }
+
+ protected:
+  tk::PublishedTable Published() override {
+    return tk::PublishedTable("TReaderForm")
+        .Member("Button1", Button1)
+        .Member("Edit1", Edit1)
+        .Member("Menu1", Menu1)
+        .Member("Item1", Item1)
+        .Handler("Clicked", this, &ReaderForm::Clicked)
+        .Handler("KeyDown", this, &ReaderForm::KeyDown);
+  }
+};
+
+const std::string kGood = R"(object Form: TReaderForm
+  Caption = 'It''s '#26085'本'
+  ClientWidth = 300
+  object Button1: TButton
+    Position.X = 12.5
+    Position.Y = -3
+    Size.Width = 1.5E2
+    Size.PlatformDefault = False
+    Anchors = [Top, Right]
+    Text = 'Go'
+    OnClick = Clicked
+  end
+  object Edit1: TEdit
+    Touch.InteractiveGestures = []
+    TabOrder = 2
+    OnKeyDown = KeyDown
+  end
+  object Menu1: TMainMenu
+    object Item1: TMenuItem
+      Locked = True
+      Text = 'File'
+      OnClick = Clicked
+    end
+  end
+end
+)";
+
+TEST(FormReader, BuildsComponentsSetsPropertiesAndBindsHandlers) {
+  ReaderForm form;
+  form.Read(kGood);
+
+  EXPECT_EQ(form.Name(), "Form");
+  EXPECT_EQ(form.Caption(), u"It's 日本");
+  EXPECT_EQ(form.ClientWidth(), 300);
+  ASSERT_NE(form.Button1, nullptr);
+  EXPECT_EQ(form.Button1->Name(), "Button1");
+  EXPECT_EQ(form.Button1->Owner(), &form);
+  EXPECT_EQ(form.Button1->Parent(), &form);
+  EXPECT_EQ(form.Button1->BoundsRect(), (tk::Bounds{12.5, -3, 150, 0}));
+  EXPECT_FALSE(form.Button1->SizePlatformDefault());
+  EXPECT_EQ(form.Button1->Anchors(), (tk::Anchors{tk::Anchor::Top, tk::Anchor::Right}));
+  EXPECT_EQ(form.Button1->Text(), u"Go");
+  EXPECT_EQ(form.Edit1->TabOrder(), 2);
+  EXPECT_TRUE(form.Edit1->Touch.InteractiveGestures.Empty());
+  EXPECT_EQ(form.Item1->Parent(), form.Menu1);
+  EXPECT_EQ(form.Item1->Owner(), &form);
+  EXPECT_TRUE(form.Item1->Locked);
+  EXPECT_EQ(form.Components().size(), 4u);
+
+  form.Button1->OnClick(form.Button1);
+  form.Item1->OnClick(form.Item1);
+  std::uint16_t key = 13;
+  char16_t key_char = 0;
+  form.Edit1->OnKeyDown(form.Edit1, key, key_char, {});
+  EXPECT_EQ(form.clicks, 2);
+  EXPECT_EQ(form.keys, 1);
+}
+
+// Replaces the first occurrence of from in kGood.
+std::string Broken(const std::string& from, const std::string& to) {
+  std::string text = kGood;
+  const auto at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, from.size(), to);
+}
+
+TEST(FormReader, EveryFaultNamesItsLine) {
+  const struct {
+    std::string description;
+    std::string message;
+  } cases[] = {
+      {"", "line 1: the description is empty"},
+      {"\n\n  ", "line 1: the description is empty"},
+      {Broken("object Form: TReaderForm", "object Form: TOther"), "line 1: the description is of class TOther"},
+      {Broken("object Form: TReaderForm", "thing Form: TReaderForm"), "line 1: expected 'object'"},
+      {Broken("object Form: TReaderForm", "object Form TReaderForm"), "line 1: expected ':'"},
+      {Broken("Caption = 'It''s '#26085'本'", "Caption = 'unterminated"), "line 2: unterminated text"},
+      {Broken("Caption = 'It", "Caption 'It"), "line 2: expected '='"},
+      {Broken("Caption", "Captoin"), "line 2: unknown property 'Captoin' of TReaderForm"},
+      {Broken("ClientWidth = 300", "ClientWidth = 'wide'"), "line 3: ClientWidth: expected an integer"},
+      {Broken("ClientWidth = 300", "ClientWidth = 3x0"), "line 3: unexpected 'x0'"},
+      {Broken("ClientWidth = 300", "ClientWidth = 99999999999"), "line 3: ClientWidth: integer out of range"},
+      {Broken("ClientWidth = 300", "ClientWidth ="), "line 3: missing value"},
+      {Broken("ClientWidth = 300", "ClientWidth = (1 2)"), "line 3: unsupported value"},
+      {Broken("object Button1: TButton", "object Button1: TButtn"), "line 4: unknown class TButtn"},
+      {Broken("object Button1: TButton", "object Button9: TButton"), "line 4: 'Button9' is not a member"},
+      {Broken("object Button1: TButton", "object Button1: TEdit"), "line 4: member 'Button1' is a TButton, not a TEdit"},
+      {Broken("Position.X = 12.5", "Position. = 12.5"), "line 5: expected a name after '.'"},
+      {Broken("Anchors = [Top, Right]", "Anchors = [Top, Middle]"), "line 9: Anchors: 'Middle' is not one of"},
+      {Broken("Anchors = [Top, Right]", "Anchors = [Top Right]"), "line 9: expected ']' or ','"},
+      {Broken("Anchors = [Top, Right]", "Anchors = Top"), "line 9: Anchors: expected a set"},
+      {Broken("Text = 'Go'", "Text = 'Go' extra"), "line 10: unexpected 'extra'"},
+      {Broken("Text = 'Go'", "Text = #55296"), "line 10: bad character code"},
+      {Broken("Text = 'Go'", "Text = 'G\xFF'"), "line 10: text is not valid UTF-8"},
+      {Broken("OnClick = Clicked", "OnClick = Missing"), "line 11: unknown handler 'Missing'"},
+      {Broken("OnClick = Clicked", "OnClick = KeyDown"), "line 11: handler 'KeyDown' does not fit event OnClick"},
+      {Broken("OnClick = Clicked", "OnClick = 'Clicked'"), "line 11: OnClick: expected a handler name"},
+      {Broken("OnClick = Clicked", "OnPress = Clicked"), "line 11: unknown event 'OnPress' of TButton"},
+      {Broken("TabOrder = 2", "TabOrder = True"), "line 15: TabOrder: expected an integer"},
+      {Broken("Locked = True", "Locked = Yes"), "line 20: Locked: expected True or False"},
+      {"object Form: TReaderForm\n  object Button1: TButton\n    object Edit1: TEdit\n    end\n  end\nend",
+       "line 3: TButton cannot hold a TEdit"},
+      {Broken("  object Menu1: TMainMenu", "  object Edit1: TEdit\n  end\n  object Menu1: TMainMenu"),
+       "line 18: 'Edit1' is described twice"},
+      {Broken("  object Menu1: TMainMenu\n    object Item1: TMenuItem", "  object Menu1: TMainMenu\n    object Item1: TButton"),
+       "line 19: member 'Item1' is a TMenuItem, not a TButton"},
+      {Broken("    object Item1: TMenuItem\n      Locked = True\n      Text = 'File'\n      OnClick = Clicked\n    end\n", ""),
+       "line 20: member 'Item1' is not in the description"},
+      {kGood.substr(0, kGood.rfind("end")), "line 1: object 'Form' has no 'end'"},
+      {kGood + "end\n", "line 26: text after the last 'end'"},
+  };
+  for (const auto& c : cases) {
+    ReaderForm form;
+    try {
+      form.Read(c.description);
+      ADD_FAILURE() << "no error for: " << c.message;
+    } catch (const tk::Exception& error) {
+      EXPECT_THAT(error.what(), StartsWith(c.message)) << c.description;
+    }
+  }
+}
+
+TEST(FormReader, DeepNestingIsRefusedNotRecursedIntoWithoutLimit) {
+  std::string text = "object Form: TReaderForm\n";
+  for (int i = 0; i < 10000; ++i) text += "object Item1: TMenuItem\n";
+  try {
+    tk::ParseFormDescription(text);
+    FAIL() << "no error";
+  } catch (const tk::Exception& error) {
+    EXPECT_THAT(error.what(), HasSubstr("nested too deeply"));
+  }
+}
+
+TEST(FormReader, ParsesEveryKindOfValue) {
+  const auto root = tk::ParseFormDescription(
+      "object A: TB\r\n"
+      "  N = -12\r\n"
+      "  F = +1.25e1\r\n"
+      "  T = 'a'#10'b'''\r\n"
+      "  I = Ident_1\r\n"
+      "  L = [X, Y]\r\n"
+      "end\r\n");
+  ASSERT_EQ(root.properties.size(), 5u);
+  using Kind = tk::PropertyValue::Kind;
+  EXPECT_EQ(root.properties[0].value.kind, Kind::Integer);
+  EXPECT_EQ(root.properties[0].value.number, -12);
+  EXPECT_EQ(root.properties[1].value.kind, Kind::Number);
+  EXPECT_EQ(root.properties[1].value.number, 12.5);
+  EXPECT_EQ(root.properties[2].value.text, u"a\nb'");
+  EXPECT_EQ(root.properties[3].value.identifier, "Ident_1");
+  EXPECT_EQ(root.properties[4].value.items, (std::vector<std::string>{"X", "Y"}));
+  EXPECT_EQ(root.end_line, 7);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "support/http_server.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testing_support {
+
+HttpServer::HttpServer() : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr))) {
+  soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
+  GError* error = nullptr;
+  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+    const std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot listen on loopback: " + message);
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+HttpServer::~HttpServer() {
+  for (SoupServerMessage* message : held_) {
+    soup_server_message_set_status(message, 503, nullptr);
+    soup_server_message_unpause(message);
+  }
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+std::string HttpServer::Url(const std::string& path) const {
+  return "http://127.0.0.1:" + std::to_string(port_) + path;
+}
+
+void HttpServer::Page(const std::string& path, const std::string& body, int status) {
+  pages_[path] = Response{status, body, false};
+}
+
+void HttpServer::HeldPage(const std::string& path) { pages_[path] = Response{200, "", true}; }
+
+int HttpServer::RequestCount(const std::string& path) const {
+  return static_cast<int>(std::count(requests_.begin(), requests_.end(), path));
+}
+
+void HttpServer::Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self) {
+  auto* server = static_cast<HttpServer*>(self);
+  server->requests_.push_back(path);
+  const auto page = server->pages_.find(path);
+  if (page == server->pages_.end()) {
+    soup_server_message_set_status(message, 404, nullptr);
+    return;
+  }
+  if (page->second.held) {
+    soup_server_message_pause(message);
+    server->held_.push_back(message);
+    return;
+  }
+  soup_server_message_set_status(message, static_cast<guint>(page->second.status), nullptr);
+  soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page->second.body.data(),
+                                   page->second.body.size());
+}
+
+}  // namespace testing_support

@@ -1,0 +1,46 @@
+// A web server on the loopback interface, inside the test process, for the pages a test loads.
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class HttpServer {
+ public:
+  HttpServer();
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // http://127.0.0.1:<port><path>
+  std::string Url(const std::string& path) const;
+
+  // Serves body (text/html) at path.
+  void Page(const std::string& path, const std::string& body, int status = 200);
+  // A page whose response never comes: the request is held open until the server goes.
+  void HeldPage(const std::string& path);
+
+  // The paths requested so far, in order.
+  const std::vector<std::string>& Requests() const { return requests_; }
+  int RequestCount(const std::string& path) const;
+
+ private:
+  struct Response {
+    int status;
+    std::string body;
+    bool held;
+  };
+  static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
+
+  SoupServer* server_;
+  int port_ = 0;
+  std::map<std::string, Response> pages_;
+  std::vector<std::string> requests_;
+  std::vector<SoupServerMessage*> held_;
+};
+
+}  // namespace testing_support

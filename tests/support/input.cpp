@@ -1,0 +1,64 @@
+#include "support/input.h"
+
+#include <memory>
+
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
+
+namespace testing_support {
+namespace {
+
+struct EventDeleter {
+  void operator()(GdkEvent* event) const { gdk_event_free(event); }
+};
+using EventPtr = std::unique_ptr<GdkEvent, EventDeleter>;
+
+guint16 HardwareKeycode(guint keyval) {
+  GdkKeymapKey* keys = nullptr;
+  gint count = 0;
+  guint16 code = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count) &&
+      count > 0)
+    code = static_cast<guint16>(keys[0].keycode);
+  g_free(keys);
+  return code;
+}
+
+void Deliver(GdkEventType type, GdkWindow* window, guint keyval, GdkModifierType modifiers) {
+  EventPtr event(gdk_event_new(type));
+  event->key.window = GDK_WINDOW(g_object_ref(window));
+  event->key.send_event = FALSE;
+  event->key.time = GDK_CURRENT_TIME;
+  event->key.state = modifiers;
+  event->key.keyval = keyval;
+  event->key.hardware_keycode = HardwareKeycode(keyval);
+  gdk_event_set_device(event.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_main_do_event(event.get());
+}
+
+}  // namespace
+
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
+  GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+  Deliver(GDK_KEY_PRESS, window, keyval, modifiers);
+  Deliver(GDK_KEY_RELEASE, window, keyval, modifiers);
+}
+
+void Click(GtkWidget* widget, guint button) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, toplevel, allocation.width / 2, allocation.height / 2, &x, &y);
+  int root_x = 0, root_y = 0;
+  gdk_window_get_root_coords(gtk_widget_get_window(toplevel), x, y, &root_x, &root_y);
+  // Through the X server, as a real pointer would: motion first, since a button acts only on a
+  // release while the pointer is inside it.
+  Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+  XTestFakeMotionEvent(display, -1, root_x, root_y, CurrentTime);
+  XTestFakeButtonEvent(display, button, True, CurrentTime);
+  XTestFakeButtonEvent(display, button, False, CurrentTime);
+  XFlush(display);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,116 @@
+#include "toolkit/application.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "toolkit/dialogs.h"
+#include "toolkit/gtk_support.h"
+
+namespace tk {
+namespace {
+
+// Compact controls: a form gives each control an exact size in a dense row, and the theme's
+// generous padding would not fit it. Everything else keeps the desktop theme's look.
+constexpr const char* kCompactControls =
+    ".tk-client-area button { padding: 0 4px; min-height: 0; min-width: 0; }\n"
+    ".tk-client-area entry { padding-top: 0; padding-bottom: 0; min-height: 0; }\n";
+
+void InstallStyle() {
+  RefPtr<GtkCssProvider> css = RefPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(css.get(), kCompactControls, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// The program's name for the desktop (window class, and where GLib looks things up), taken
+// from the executable as GTK would from argv[0].
+void SetProgramName() {
+  if (g_get_prgname()) return;
+  std::unique_ptr<char, decltype(&g_free)> path(g_file_read_link("/proc/self/exe", nullptr), g_free);
+  if (!path) return;
+  std::unique_ptr<char, decltype(&g_free)> name(g_path_get_basename(path.get()), g_free);
+  g_set_prgname(name.get());
+}
+
+struct MainLoopDeleter {
+  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
+};
+
+}  // namespace
+
+TApplication::TApplication() : Component(nullptr) {}
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (gdk_display_get_default()) return;
+  SetProgramName();
+  if (!gtk_init_check(nullptr, nullptr)) throw Exception(u"Cannot open the display.");
+  InstallStyle();
+}
+
+void TApplication::Run() {
+  // Whatever happens, the forms end with the loop.
+  struct FormsGuard {
+    TApplication& app;
+    ~FormsGuard() {
+      app.main_form_ = nullptr;
+      app.DestroyComponents();
+      for (const FormRequest& request : app.requests_) request.forget();
+      app.requests_.clear();
+    }
+  } guard{*this};
+
+  terminated_ = false;
+  for (const FormRequest& request : requests_) {
+    TForm* form = request.create();
+    if (!main_form_) main_form_ = form;
+  }
+  if (!main_form_ || terminated_) return;
+  main_form_->Show();
+  std::unique_ptr<GMainLoop, MainLoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
+  loop_ = loop.get();
+  if (!terminated_) g_main_loop_run(loop_);
+  loop_ = nullptr;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  if (loop_) g_main_loop_quit(loop_);
+}
+
+void TApplication::ShowException(const Exception& error) noexcept {
+  try {
+    DialogService().MessageDialog(error.Message(), mtError, {mbOK}, 0);
+  } catch (...) {
+    // The box itself failed: the message must still reach someone.
+    std::fprintf(stderr, "Error: %s\n", error.what());
+  }
+}
+
+void TApplication::HandleException() noexcept {
+  try {
+    throw;
+  } catch (const Exception& error) {
+    ShowException(error);
+  } catch (const std::exception& error) {
+    ShowException(Exception(FromUtf8(error.what())));
+  } catch (...) {
+    ShowException(Exception(u""));
+  }
+}
+
+void HandleEventException() noexcept { Application->HandleException(); }
+
+namespace {
+TApplication& TheApplication() {
+  static TApplication application;
+  return application;
+}
+}  // namespace
+
+TApplication* const Application = &TheApplication();
+
+}  // namespace tk

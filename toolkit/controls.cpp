@@ -1,0 +1,55 @@
+#include "toolkit/controls.h"
+
+#include "toolkit/properties.h"
+
+namespace tk {
+
+Control::Control(Component* owner, GtkWidget* widget) : Component(owner), widget_(widget, this) {
+  gtk_widget_show(widget);
+}
+
+void Control::SetBounds(const Bounds& bounds) {
+  bounds_ = bounds;
+  Relayout();
+}
+
+void Control::SetHint(const UString& hint) {
+  hint_ = hint;
+  if (GtkWidget* widget = Widget()) gtk_widget_set_tooltip_text(widget, hint.empty() ? nullptr : ToUtf8(hint).c_str());
+}
+
+void Control::ParentResized(double dw, double dh) { bounds_ = ApplyAnchors(bounds_, anchors_, dw, dh); }
+
+void Control::Relayout() {
+  if (GtkWidget* widget = Widget()) gtk_widget_queue_resize(widget);
+}
+
+bool Control::ReadProperty(std::string_view name, const PropertyValue& value) {
+  Bounds b = bounds_;
+  if (name == "Position.X") {
+    b.x = AsNumber(value);
+  } else if (name == "Position.Y") {
+    b.y = AsNumber(value);
+  } else if (name == "Size.Width") {
+    b.width = AsNumber(value);
+  } else if (name == "Size.Height") {
+    b.height = AsNumber(value);
+  } else if (name == "Size.PlatformDefault") {
+    size_platform_default_ = AsBoolean(value);
+  } else if (name == "Anchors") {
+    anchors_ = AsSet<Anchor>(value, {{"Left", Anchor::Left},
+                                     {"Top", Anchor::Top},
+                                     {"Right", Anchor::Right},
+                                     {"Bottom", Anchor::Bottom}});
+  } else if (name == "TabOrder") {
+    tab_order_ = AsInteger(value);
+  } else if (name == "Hint") {
+    SetHint(AsText(value));
+  } else {
+    return Component::ReadProperty(name, value);
+  }
+  if (!(b == bounds_)) SetBounds(b);
+  return true;
+}
+
+}  // namespace tk

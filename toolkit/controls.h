@@ -1,0 +1,57 @@
+// Control: the base of every visual control in a form's client area (buttons, edits, the web
+// browser). It holds the control's rectangle, anchors, hint and tab order, and its GTK widget.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include "toolkit/component.h"
+#include "toolkit/gtk_support.h"
+#include "toolkit/layout.h"
+#include "toolkit/text.h"
+
+namespace tk {
+
+class Control : public Component {
+ public:
+  // The widget becomes this control's; its handlers are connected with this control as data.
+  Control(Component* owner, GtkWidget* widget);
+
+  GtkWidget* Widget() const { return widget_.get(); }
+
+  const Bounds& BoundsRect() const { return bounds_; }
+  void SetBounds(const Bounds& bounds);
+  double PositionX() const { return bounds_.x; }
+  double PositionY() const { return bounds_.y; }
+  double Width() const { return bounds_.width; }
+  double Height() const { return bounds_.height; }
+  // When true the control takes its natural size instead of Width x Height.
+  bool SizePlatformDefault() const { return size_platform_default_; }
+
+  tk::Anchors Anchors() const { return anchors_; }
+  void SetAnchors(tk::Anchors anchors) { anchors_ = anchors; }
+
+  // Focus order among the parent's controls; -1 until set, which places the control by the
+  // order it was added.
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int order) { tab_order_ = order; }
+
+  // Shown as a tooltip when the pointer rests on the control.
+  const UString& Hint() const { return hint_; }
+  void SetHint(const UString& hint);
+
+  bool ReadProperty(std::string_view name, const PropertyValue& value) override;
+
+ private:
+  friend class ClientArea;
+  void ParentResized(double dw, double dh);
+  void Relayout();
+
+  WidgetHandle widget_;
+  Bounds bounds_;
+  bool size_platform_default_ = true;
+  tk::Anchors anchors_{Anchor::Left, Anchor::Top};
+  int tab_order_ = -1;
+  UString hint_;
+};
+
+}  // namespace tk

@@ -1,0 +1,41 @@
+// The dialog service: modal message boxes. The service in use can be replaced, so that a test
+// can see what would be shown without a modal box on the screen.
+#pragma once
+
+#include <memory>
+
+#include "toolkit/set.h"
+#include "toolkit/text.h"
+
+namespace tk {
+
+enum DialogType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum DialogButton { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose };
+using DialogButtons = Set<DialogButton>;
+
+class IFMXDialogService {
+ public:
+  virtual ~IFMXDialogService() = default;
+  // Shows text in a modal box with the given buttons and returns the one chosen. A box closed
+  // without a choice answers mbCancel if offered, else the first button offered.
+  virtual DialogButton MessageDialog(const UString& text, DialogType type, DialogButtons buttons,
+                                     int help_context) = 0;
+};
+
+// The service in use: the GTK one unless replaced.
+IFMXDialogService& DialogService();
+
+// Puts service in place for as long as the guard lives.
+class ScopedDialogService {
+ public:
+  explicit ScopedDialogService(std::unique_ptr<IFMXDialogService> service);
+  ~ScopedDialogService();
+  ScopedDialogService(const ScopedDialogService&) = delete;
+  ScopedDialogService& operator=(const ScopedDialogService&) = delete;
+
+ private:
+  std::unique_ptr<IFMXDialogService> service_;
+  IFMXDialogService* previous_;
+};
+
+}  // namespace tk

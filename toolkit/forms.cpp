@@ -1,0 +1,171 @@
+#include "toolkit/forms.h"
+
+#include "toolkit/application.h"
+#include "toolkit/controls.h"
+#include "toolkit/exception.h"
+#include "toolkit/formreader.h"
+#include "toolkit/menus.h"
+#include "toolkit/properties.h"
+
+namespace tk {
+
+TForm::TForm(Component* owner)
+    : Component(owner), window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this), box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)) {
+  gtk_container_add(GTK_CONTAINER(window_.get()), box_);
+  gtk_box_pack_end(GTK_BOX(box_), client_.Widget(), TRUE, TRUE, 0);
+  gtk_widget_show(box_);
+  gtk_widget_show(client_.Widget());
+  Connect<&TForm::DeleteRequested>(window_.get(), "delete-event", this);
+  ConnectAfter<&TForm::ClientAllocated>(client_.Widget(), "size-allocate", this);
+}
+
+TForm::~TForm() {
+  // Components first: their widgets leave the window while it still stands.
+  DestroyComponents();
+}
+
+std::string_view TForm::ClassName() const { return class_name_; }
+
+GtkWindow* TForm::Window() const {
+  GtkWidget* window = window_.get();
+  return window ? GTK_WINDOW(window) : nullptr;
+}
+
+UString TForm::Caption() const {
+  GtkWindow* window = Window();
+  const char* title = window ? gtk_window_get_title(window) : nullptr;
+  return title ? FromUtf8(title) : UString();
+}
+
+void TForm::SetCaption(const UString& caption) {
+  if (GtkWindow* window = Window()) gtk_window_set_title(window, ToUtf8(caption).c_str());
+}
+
+void TForm::SetLeft(int left) {
+  left_ = left;
+  if (GtkWindow* window = Window()) gtk_window_move(window, left_, top_);
+}
+
+void TForm::SetTop(int top) {
+  top_ = top;
+  if (GtkWindow* window = Window()) gtk_window_move(window, left_, top_);
+}
+
+int TForm::ClientWidth() const {
+  GtkWidget* area = client_.Widget();
+  return gtk_widget_get_realized(area) ? gtk_widget_get_allocated_width(area) : client_.DesignWidth();
+}
+
+int TForm::ClientHeight() const {
+  GtkWidget* area = client_.Widget();
+  return gtk_widget_get_realized(area) ? gtk_widget_get_allocated_height(area) : client_.DesignHeight();
+}
+
+void TForm::SetClientWidth(int width) {
+  if (gtk_widget_get_realized(client_.Widget())) {
+    client_width_request_ = width;
+    ResizeWindow();
+  } else {
+    client_.SetDesignSize(width, client_.DesignHeight());
+  }
+}
+
+void TForm::SetClientHeight(int height) {
+  if (gtk_widget_get_realized(client_.Widget())) {
+    client_height_request_ = height;
+    ResizeWindow();
+  } else {
+    client_.SetDesignSize(client_.DesignWidth(), height);
+  }
+}
+
+void TForm::ResizeWindow() {
+  GtkWindow* window = Window();
+  if (!window) return;
+  // The window's size is the client size plus whatever lies around the client area (the menu).
+  int window_width = 0, window_height = 0;
+  gtk_window_get_size(window, &window_width, &window_height);
+  const int extra_width = window_width - gtk_widget_get_allocated_width(client_.Widget());
+  const int extra_height = window_height - gtk_widget_get_allocated_height(client_.Widget());
+  const int width = client_width_request_ > 0 ? client_width_request_ : ClientWidth();
+  const int height = client_height_request_ > 0 ? client_height_request_ : ClientHeight();
+  gtk_window_resize(window, width + extra_width, height + extra_height);
+}
+
+void TForm::Show() {
+  if (GtkWindow* window = Window()) {
+    gtk_window_move(window, left_, top_);
+    gtk_widget_show(GTK_WIDGET(window));
+  }
+}
+
+void TForm::Close() {
+  if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
+  if (Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::ClientAllocated(GtkAllocation*) {
+  // A requested client size has now been applied (or overridden by the user).
+  client_width_request_ = client_height_request_ = 0;
+}
+
+gboolean TForm::DeleteRequested(GdkEvent*) {
+  Close();
+  return TRUE;  // the form decides what closing means; GTK must not destroy the window itself
+}
+
+PublishedTable TForm::Published() { return PublishedTable(std::string(kClassName)); }
+
+void TForm::Create() {
+  ReadDescription(FormDescriptionResource(Published().ClassName()));
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::ReadDescription(std::string_view text) {
+  const PublishedTable table = Published();
+  class_name_ = table.ClassName();
+  ReadFormDescription(*this, table, text);
+}
+
+void TForm::InsertChild(Component& child) {
+  if (auto* control = dynamic_cast<Control*>(&child)) {
+    client_.Add(*control);
+  } else if (auto* menu = dynamic_cast<TMainMenu*>(&child)) {
+    gtk_box_pack_start(GTK_BOX(box_), menu->Widget(), FALSE, FALSE, 0);
+  } else {
+    Component::InsertChild(child);
+  }
+}
+
+bool TForm::ReadProperty(std::string_view name, const PropertyValue& value) {
+  if (name == "Caption") {
+    SetCaption(AsText(value));
+  } else if (name == "Left") {
+    SetLeft(AsInteger(value));
+  } else if (name == "Top") {
+    SetTop(AsInteger(value));
+  } else if (name == "ClientWidth") {
+    SetClientWidth(AsInteger(value));
+  } else if (name == "ClientHeight") {
+    SetClientHeight(AsInteger(value));
+  } else if (name == "FormFactor.Width") {
+    FormFactor.Width = AsInteger(value);
+  } else if (name == "FormFactor.Height") {
+    FormFactor.Height = AsInteger(value);
+  } else if (name == "FormFactor.Devices") {
+    FormFactor.Devices = AsSet<FormFactorDevice>(value, {{"Desktop", FormFactorDevice::Desktop},
+                                                         {"Phone", FormFactorDevice::Phone},
+                                                         {"Tablet", FormFactorDevice::Tablet}});
+  } else {
+    return Component::ReadProperty(name, value);
+  }
+  return true;
+}
+
+bool TForm::ReadNotifyEvent(std::string_view name, NotifyEvent handler) {
+  if (name != "OnCreate") return Component::ReadNotifyEvent(name, std::move(handler));
+  OnCreate = std::move(handler);
+  return true;
+}
+
+}  // namespace tk

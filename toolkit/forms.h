@@ -1,0 +1,95 @@
+// TForm: a top-level window with an optional menu bar and a client area below it in which
+// controls are laid out. A form class describes its content in a form description, read when
+// the form is built (BuildForm); the description names the form's published members and
+// handlers through the table the class returns from Published().
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+
+#include "toolkit/component.h"
+#include "toolkit/gtk_support.h"
+#include "toolkit/layout.h"
+#include "toolkit/published.h"
+#include "toolkit/text.h"
+
+namespace tk {
+
+enum class FormFactorDevice { Desktop, Phone, Tablet };
+
+class TForm : public Component {
+ public:
+  static constexpr std::string_view kClassName = "TForm";
+  explicit TForm(Component* owner);
+  ~TForm() override;
+  std::string_view ClassName() const override;
+
+  GtkWindow* Window() const;
+  GtkWidget* ClientWidget() const { return client_.Widget(); }
+
+  UString Caption() const;
+  void SetCaption(const UString& caption);
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  void SetLeft(int left);
+  void SetTop(int top);
+  // The size of the client area: the window below its menu bar.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+
+  // Kept for the form description: the device the form was designed for. No effect here.
+  struct FormFactorSettings {
+    int Width = 0;
+    int Height = 0;
+    Set<FormFactorDevice> Devices;
+  };
+  FormFactorSettings FormFactor;
+
+  // Raised once the description has been read, before the form is first shown.
+  NotifyEvent OnCreate;
+
+  void Show();
+  // Hides the form; closing the application's main form ends the application's event loop.
+  void Close();
+
+  bool ReadProperty(std::string_view name, const PropertyValue& value) override;
+  bool ReadNotifyEvent(std::string_view name, NotifyEvent handler) override;
+
+  // Reads the description of this form's class (the resource /forms/<class name>) and raises
+  // OnCreate. Called by BuildForm, after construction, when the derived members exist.
+  void Create();
+  // Reads a form description into this form.
+  void ReadDescription(std::string_view text);
+
+ protected:
+  // A derived form class names its members and handlers here.
+  virtual PublishedTable Published();
+  void InsertChild(Component& child) override;
+
+ private:
+  gboolean DeleteRequested(GdkEvent* event);
+  void ResizeWindow();
+  void ClientAllocated(GtkAllocation* allocation);
+
+  WidgetHandle window_;
+  GtkWidget* box_;
+  ClientArea client_;
+  std::string class_name_{kClassName};
+  int left_ = 0, top_ = 0;
+  // Client sizes asked for but not yet allocated: the window resizes asynchronously.
+  int client_width_request_ = 0, client_height_request_ = 0;
+};
+
+// Builds a form of class F: construction, its description, then OnCreate. With an owner, the
+// owner destroys the form unless the returned pointer is let go of first.
+template <class F>
+std::unique_ptr<F> BuildForm(Component* owner = nullptr) {
+  auto form = std::make_unique<F>(owner);
+  form->Create();
+  return form;
+}
+
+}  // namespace tk

@@ -1,0 +1,103 @@
+// The layer's few tools for holding GTK objects and connecting their signals safely:
+// references are held by RAII, and every signal handler runs inside a guard, because no C++
+// exception may unwind through GTK's C frames.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <type_traits>
+#include <utility>
+
+namespace tk {
+
+// Hands the exception being handled to the application's exception display. Never throws.
+void HandleEventException() noexcept;
+
+template <class F>
+void Guarded(F&& action) noexcept {
+  try {
+    action();
+  } catch (...) {
+    HandleEventException();
+  }
+}
+
+// One strong reference to a GObject; a floating reference is sunk.
+template <class T>
+class RefPtr {
+ public:
+  RefPtr() = default;
+  explicit RefPtr(T* object) : object_(object) {
+    if (object_) g_object_ref_sink(object_);
+  }
+  // For objects returned with a full reference already owned by the caller.
+  static RefPtr Adopt(T* object) {
+    RefPtr result;
+    result.object_ = object;
+    return result;
+  }
+  RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
+  RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+  RefPtr& operator=(RefPtr other) noexcept {
+    std::swap(object_, other.object_);
+    return *this;
+  }
+  ~RefPtr() {
+    if (object_) g_object_unref(object_);
+  }
+  T* get() const { return object_; }
+  explicit operator bool() const { return object_ != nullptr; }
+
+ private:
+  T* object_ = nullptr;
+};
+
+// Owns a widget for a component. When the component goes, the widget leaves its GTK parent (a
+// toplevel is destroyed) and every handler the component connected is disconnected. If GTK
+// destroys the widget first (its window closed), get() returns null from then on.
+class WidgetHandle {
+ public:
+  WidgetHandle(GtkWidget* widget, void* signal_owner);
+  ~WidgetHandle();
+  WidgetHandle(const WidgetHandle&) = delete;
+  WidgetHandle& operator=(const WidgetHandle&) = delete;
+
+  GtkWidget* get() const { return destroyed_ ? nullptr : widget_; }
+
+ private:
+  static void OnDestroy(GtkWidget*, gpointer self);
+  GtkWidget* widget_;
+  void* signal_owner_;
+  bool destroyed_ = false;
+};
+
+// Connects a member function of Self as a signal handler of instance: the C callback receives
+// (instance, Args..., self). What the member throws goes to the exception display, and the
+// signal then gets a value-initialised return (FALSE: the event goes on as if unhandled).
+template <auto Method>
+struct Slot;
+
+template <class Self, class R, class... Args, R (Self::*Method)(Args...)>
+struct Slot<Method> {
+  static R Invoke(gpointer, Args... args, gpointer self) noexcept {
+    if constexpr (std::is_void_v<R>) {
+      Guarded([&] { (static_cast<Self*>(self)->*Method)(args...); });
+    } else {
+      R result{};
+      Guarded([&] { result = (static_cast<Self*>(self)->*Method)(args...); });
+      return result;
+    }
+  }
+};
+
+template <auto Method, class Self>
+gulong Connect(gpointer instance, const char* signal, Self* self) {
+  return g_signal_connect(instance, signal, G_CALLBACK(Slot<Method>::Invoke), self);
+}
+
+template <auto Method, class Self>
+gulong ConnectAfter(gpointer instance, const char* signal, Self* self) {
+  return g_signal_connect_after(instance, signal, G_CALLBACK(Slot<Method>::Invoke), self);
+}
+
+}  // namespace tk

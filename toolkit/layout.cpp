@@ -1,0 +1,200 @@
+#include "toolkit/layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "toolkit/controls.h"
+
+// The GTK side of ClientArea: a windowless container whose vfuncs forward to the C++ object.
+struct TkClientArea {
+  GtkContainer parent_instance;
+  tk::ClientArea* area;
+};
+struct TkClientAreaClass {
+  GtkContainerClass parent_class;
+};
+
+G_DEFINE_TYPE(TkClientArea, tk_client_area, GTK_TYPE_CONTAINER)
+
+namespace {
+
+tk::ClientArea* AreaOf(gpointer widget) {
+  return G_TYPE_CHECK_INSTANCE_CAST(widget, tk_client_area_get_type(), TkClientArea)->area;
+}
+
+void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
+  tk::ClientArea* area = AreaOf(widget);
+  *minimum = 0;
+  *natural = area ? area->DesignWidth() : 0;
+}
+
+void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
+  tk::ClientArea* area = AreaOf(widget);
+  *minimum = 0;
+  *natural = area ? area->DesignHeight() : 0;
+}
+
+void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
+  gtk_widget_set_allocation(widget, allocation);
+  if (tk::ClientArea* area = AreaOf(widget)) area->Allocate(allocation);
+}
+
+void Forall(GtkContainer* container, gboolean, GtkCallback callback, gpointer data) {
+  if (tk::ClientArea* area = AreaOf(container)) area->ForEach(callback, data);
+}
+
+void RemoveChild(GtkContainer* container, GtkWidget* child) {
+  if (tk::ClientArea* area = AreaOf(container)) {
+    area->Remove(child);
+  } else {
+    gtk_widget_unparent(child);
+  }
+}
+
+gboolean FocusMove(GtkWidget* widget, GtkDirectionType direction) {
+  tk::ClientArea* area = AreaOf(widget);
+  if (area && (direction == GTK_DIR_TAB_FORWARD || direction == GTK_DIR_TAB_BACKWARD))
+    return area->Focus(direction);
+  return GTK_WIDGET_CLASS(tk_client_area_parent_class)->focus(widget, direction);
+}
+
+}  // namespace
+
+static void tk_client_area_class_init(TkClientAreaClass* klass) {
+  GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
+  widget_class->get_preferred_width = PreferredWidth;
+  widget_class->get_preferred_height = PreferredHeight;
+  widget_class->size_allocate = SizeAllocate;
+  widget_class->focus = FocusMove;
+  GtkContainerClass* container_class = GTK_CONTAINER_CLASS(klass);
+  container_class->forall = Forall;
+  container_class->remove = RemoveChild;
+  gtk_container_class_handle_border_width(container_class);
+}
+
+static void tk_client_area_init(TkClientArea* self) {
+  gtk_widget_set_has_window(GTK_WIDGET(self), FALSE);
+  self->area = nullptr;
+}
+
+namespace tk {
+
+Bounds ApplyAnchors(Bounds bounds, tk::Anchors anchors, double dw, double dh) {
+  auto apply = [](double& position, double& size, bool near, bool far, double growth) {
+    if (near && far) {
+      size += growth;
+    } else if (far) {
+      position += growth;
+    } else if (!near) {
+      position += growth / 2;
+    }
+  };
+  apply(bounds.x, bounds.width, anchors.Contains(Anchor::Left), anchors.Contains(Anchor::Right), dw);
+  apply(bounds.y, bounds.height, anchors.Contains(Anchor::Top), anchors.Contains(Anchor::Bottom), dh);
+  return bounds;
+}
+
+ClientArea::ClientArea() : widget_(GTK_WIDGET(g_object_new(tk_client_area_get_type(), nullptr))) {
+  G_TYPE_CHECK_INSTANCE_CAST(widget_.get(), tk_client_area_get_type(), TkClientArea)->area = this;
+  gtk_style_context_add_class(gtk_widget_get_style_context(widget_.get()), "tk-client-area");
+}
+
+ClientArea::~ClientArea() {
+  G_TYPE_CHECK_INSTANCE_CAST(widget_.get(), tk_client_area_get_type(), TkClientArea)->area = nullptr;
+  for (const Child& child : children_) gtk_widget_unparent(child.widget);
+}
+
+void ClientArea::SetDesignSize(int width, int height) {
+  design_width_ = width;
+  design_height_ = height;
+  if (!allocated_) {
+    last_width_ = width;
+    last_height_ = height;
+  }
+  gtk_widget_queue_resize(widget_.get());
+}
+
+void ClientArea::Add(Control& control) {
+  children_.push_back({control.Widget(), &control, next_index_++});
+  gtk_widget_set_parent(control.Widget(), widget_.get());
+}
+
+void ClientArea::Remove(GtkWidget* widget) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](const Child& c) { return c.widget == widget; });
+  if (it == children_.end()) return;
+  const bool was_visible = gtk_widget_get_visible(widget);
+  children_.erase(it);
+  gtk_widget_unparent(widget);
+  if (was_visible) gtk_widget_queue_resize(widget_.get());
+}
+
+void ClientArea::Relayout() { gtk_widget_queue_resize(widget_.get()); }
+
+void ClientArea::Allocate(GtkAllocation* allocation) {
+  if (allocated_ && (allocation->width != last_width_ || allocation->height != last_height_)) {
+    const double dw = allocation->width - last_width_;
+    const double dh = allocation->height - last_height_;
+    for (const Child& child : children_) child.control->ParentResized(dw, dh);
+  } else if (!allocated_) {
+    // The first allocation may already differ from the design size (a small screen, say).
+    const double dw = allocation->width - design_width_;
+    const double dh = allocation->height - design_height_;
+    if (dw != 0 || dh != 0)
+      for (const Child& child : children_) child.control->ParentResized(dw, dh);
+  }
+  allocated_ = true;
+  last_width_ = allocation->width;
+  last_height_ = allocation->height;
+
+  for (const Child& child : children_) {
+    if (!gtk_widget_get_visible(child.widget)) continue;
+    GtkRequisition minimum, natural;
+    gtk_widget_get_preferred_size(child.widget, &minimum, &natural);
+    const Control& control = *child.control;
+    const Bounds& b = control.BoundsRect();
+    GtkAllocation rect;
+    rect.x = allocation->x + static_cast<int>(std::lround(b.x));
+    rect.y = allocation->y + static_cast<int>(std::lround(b.y));
+    if (control.SizePlatformDefault()) {
+      rect.width = natural.width;
+      rect.height = natural.height;
+    } else {
+      rect.width = std::max(1, static_cast<int>(std::lround(b.width)));
+      rect.height = std::max(1, static_cast<int>(std::lround(b.height)));
+    }
+    gtk_widget_size_allocate(child.widget, &rect);
+  }
+}
+
+void ClientArea::ForEach(GtkCallback callback, gpointer data) {
+  // A copy: the callback may remove the child (GTK destroys children this way).
+  const std::vector<Child> children = children_;
+  for (const Child& child : children) callback(child.widget, data);
+}
+
+std::vector<ClientArea::Child> ClientArea::TabOrdered() const {
+  std::vector<Child> ordered = children_;
+  auto key = [](const Child& c) {
+    const int order = c.control->TabOrder();
+    return std::pair(order < 0 ? c.index : order, c.index);
+  };
+  std::stable_sort(ordered.begin(), ordered.end(), [&](const Child& a, const Child& b) { return key(a) < key(b); });
+  return ordered;
+}
+
+gboolean ClientArea::Focus(GtkDirectionType direction) {
+  std::vector<Child> ordered = TabOrdered();
+  if (direction == GTK_DIR_TAB_BACKWARD) std::reverse(ordered.begin(), ordered.end());
+  GtkWidget* current = gtk_container_get_focus_child(GTK_CONTAINER(widget_.get()));
+  bool passed_current = current == nullptr;
+  for (const Child& child : ordered) {
+    if (!passed_current) {
+      if (child.widget != current) continue;
+      passed_current = true;
+    }
+    if (gtk_widget_child_focus(child.widget, direction)) return TRUE;
+  }
+  return FALSE;
+}
+
+}  // namespace tk

@@ -1,0 +1,73 @@
+// Layout of controls in a form's client area, in logical units (GTK's device-independent
+// pixels, so a scaled desktop scales the whole layout). Each control keeps the exact rectangle
+// it was given, overlaps and overhangs included; when the area is resized, anchored edges keep
+// their distance to the area's edges.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "toolkit/gtk_support.h"
+#include "toolkit/set.h"
+
+namespace tk {
+
+class Control;
+
+enum class Anchor { Left, Top, Right, Bottom };
+using Anchors = Set<Anchor>;
+
+struct Bounds {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Bounds&) const = default;
+};
+
+// Moves and stretches bounds for a parent that grew by (dw, dh) (negative: shrank). An axis
+// anchored on both sides stretches, one anchored on the far side only moves, and one anchored
+// on neither keeps its centre at the same proportion (half the growth).
+Bounds ApplyAnchors(Bounds bounds, Anchors anchors, double dw, double dh);
+
+// The container widget under a form's menu bar. Its natural size is the form's client size;
+// it shrinks freely, because the window, not the controls, decides the size.
+class ClientArea {
+ public:
+  ClientArea();
+  ~ClientArea();
+  ClientArea(const ClientArea&) = delete;
+  ClientArea& operator=(const ClientArea&) = delete;
+
+  GtkWidget* Widget() const { return widget_.get(); }
+
+  // The size the controls' rectangles were laid out for, before the first allocation.
+  void SetDesignSize(int width, int height);
+  int DesignWidth() const { return design_width_; }
+  int DesignHeight() const { return design_height_; }
+
+  void Add(Control& control);
+  // Called by GTK's container machinery as well as by controls going away.
+  void Remove(GtkWidget* widget);
+  void Relayout();
+
+  // Entry points of the GTK class; public for the C vfuncs only.
+  void Allocate(GtkAllocation* allocation);
+  void ForEach(GtkCallback callback, gpointer data);
+  gboolean Focus(GtkDirectionType direction);
+
+ private:
+  struct Child {
+    GtkWidget* widget;
+    Control* control;
+    int index;
+  };
+  std::vector<Child> TabOrdered() const;
+
+  RefPtr<GtkWidget> widget_;
+  std::vector<Child> children_;
+  int next_index_ = 0;
+  int design_width_ = 0, design_height_ = 0;
+  bool allocated_ = false;
+  int last_width_ = 0, last_height_ = 0;
+};
+
+}  // namespace tk

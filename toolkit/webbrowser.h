@@ -1,0 +1,54 @@
+// TWebBrowser: a control that shows web pages through WebKitGTK. The view's storage is
+// ephemeral: nothing a page does (cookies, cache, local storage, history) is written to disk.
+// Every operation does nothing once there is no view behind the control (its window is gone).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+
+#include "toolkit/controls.h"
+
+namespace tk {
+
+class TWebBrowser : public Control {
+ public:
+  static constexpr std::string_view kClassName = "TWebBrowser";
+  explicit TWebBrowser(Component* owner);
+  ~TWebBrowser() override;
+  std::string_view ClassName() const override { return kClassName; }
+
+  // The engine's view, or null when there is none behind the control.
+  WebKitWebView* View() const;
+
+  // Makes URL the view's address and starts loading it; returns without waiting.
+  void Navigate(const UString& URL);
+  // Load the previous or next history entry, if there is one.
+  void GoBack();
+  void GoForward();
+  // Loads the current page again. For markup given to LoadFromStrings that is the same markup.
+  void Reload();
+  // Stops the load in progress, if any.
+  void Stop();
+  // Replaces the document with the given markup. An empty BaseUrl leaves relative links
+  // unresolved (the document's address is about:blank).
+  void LoadFromStrings(const UString& Content, const UString& BaseUrl);
+  // Runs the script in the shown document; the result, and any error, stay in the page.
+  void EvaluateJavaScript(const UString& JavaScript);
+
+ private:
+  void LoadChanged(WebKitLoadEvent event);
+  void LoadStrings();
+
+  struct Markup {
+    std::string content;
+    std::string base_url;
+  };
+  RefPtr<WebKitWebContext> context_;
+  std::optional<Markup> markup_;     // what LoadFromStrings was last given
+  bool markup_pending_ = false;      // a load of that markup has started and not yet committed
+  bool showing_markup_ = false;      // the committed document is that markup
+};
+
+}  // namespace tk
