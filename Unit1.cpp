@@ -1,6 +1,8 @@
 // The main window's handlers and the start page.
 #include "Unit1.h"
 
+#include "toolkit/dialogs.h"
+
 TForm1* Form1 = nullptr;
 
 const tk::UString StartPageHtml =
@@ -50,22 +52,32 @@ void TForm1::FormCreate(tk::Component*) { WebBrowser1->LoadFromStrings(StartPage
 
 void TForm1::MenuItemSetSourceClick(tk::Component*) { WebBrowser1->LoadFromStrings(StartPageHtml, u""); }
 
-void TForm1::ButtonGoClick(tk::Component*) {}
+void TForm1::ButtonGoClick(tk::Component*) { WebBrowser1->Navigate(Edit1->Text()); }
 
-void TForm1::Edit1KeyDown(tk::Component*, std::uint16_t&, char16_t&, tk::ShiftState) {}
+void TForm1::Edit1KeyDown(tk::Component*, std::uint16_t& Key, char16_t&, tk::ShiftState) {
+  if (Key != 13 && Key != 10) return;
+  if (Edit1->Text() == u"") return;
+  WebBrowser1->Navigate(Edit1->Text());
+}
 
-void TForm1::ButtonBackClick(tk::Component*) {}
+void TForm1::ButtonBackClick(tk::Component*) { WebBrowser1->GoBack(); }
 
-void TForm1::ButtonForwardClick(tk::Component*) {}
+void TForm1::ButtonForwardClick(tk::Component*) { WebBrowser1->GoForward(); }
 
-void TForm1::ButtonReloadClick(tk::Component*) {}
+void TForm1::ButtonReloadClick(tk::Component*) { WebBrowser1->Reload(); }
 
-void TForm1::ButtonStopClick(tk::Component*) {}
+void TForm1::ButtonStopClick(tk::Component*) { WebBrowser1->Stop(); }
 
-void TForm1::ButtonHomeClick(tk::Component*) {}
+void TForm1::ButtonHomeClick(tk::Component*) { WebBrowser1->Navigate(tk::UString(HomePageUrl)); }
 
-void TForm1::MenuItemDisableRightClickClick(tk::Component*) {}
+void TForm1::MenuItemDisableRightClickClick(tk::Component*) {
+  WebBrowser1->EvaluateJavaScript(u"document.oncontextmenu = function(){return false;}");
+  WebBrowser1->EvaluateJavaScript(
+      u"window.alert(\"今のブラウザの表示ページで右クリックを禁止しました。リロードで設定は消えます。\");");
+}
 
-void TForm1::MenuItemAboutClick(tk::Component*) {}
+void TForm1::MenuItemAboutClick(tk::Component*) {
+  tk::DialogService().MessageDialog(u"Tarnwick\n" + tk::UString(HomePageUrl), tk::mtInformation, {tk::mbOK}, 0);
+}
 
-void TForm1::MenuItemExitClick(tk::Component*) {}
+void TForm1::MenuItemExitClick(tk::Component*) { Close(); }

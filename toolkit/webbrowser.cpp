@@ -24,8 +24,10 @@ WebKitWebView* TWebBrowser::View() const {
 void TWebBrowser::Navigate(const UString& URL) {
   WebKitWebView* view = View();
   if (!view) return;
+  const std::optional<std::string> address = WebAddressOf(URL);
+  if (!address) return;
   markup_pending_ = false;
-  webkit_web_view_load_uri(view, ToUtf8(URL).c_str());
+  webkit_web_view_load_uri(view, address->c_str());
 }
 
 void TWebBrowser::GoBack() {

@@ -30,6 +30,42 @@ gboolean LoadWatcher::LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError
   return FALSE;
 }
 
+ViewObserver::ViewObserver(WebKitWebView* view, bool block_navigation)
+    : view_(view), block_navigation_(block_navigation) {
+  g_object_ref(view_);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(DecidePolicy), this);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(ScriptDialog), this);
+  g_signal_connect(view_, "context-menu", G_CALLBACK(ContextMenu), this);
+}
+
+ViewObserver::~ViewObserver() {
+  g_signal_handlers_disconnect_by_data(view_, this);
+  g_object_unref(view_);
+}
+
+gboolean ViewObserver::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer self) {
+  auto* observer = static_cast<ViewObserver*>(self);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  observer->navigations_.push_back(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  if (!observer->block_navigation_) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+gboolean ViewObserver::ScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  static_cast<ViewObserver*>(self)->alerts_.push_back(webkit_script_dialog_get_message(dialog));
+  return TRUE;  // handled: closed when this returns
+}
+
+gboolean ViewObserver::ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                   gpointer self) {
+  static_cast<ViewObserver*>(self)->context_menus_.push_back(static_cast<int>(webkit_context_menu_get_n_items(menu)));
+  return TRUE;  // not shown: a popup would hold the pointer
+}
+
 std::string Evaluate(WebKitWebView* view, const std::string& script) {
   std::optional<std::string> result;
   auto done = [](GObject* source, GAsyncResult* async, gpointer data) {

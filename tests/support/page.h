@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -27,6 +28,31 @@ class LoadWatcher {
   WebKitWebView* view_;
   int finished_ = 0;
   int failed_ = 0;
+};
+
+// Records what the view is asked to do: the addresses of navigations it decides on, the
+// messages of script dialogs (closed at once) and the context menus it would show (not shown).
+class ViewObserver {
+ public:
+  explicit ViewObserver(WebKitWebView* view, bool block_navigation = false);
+  ~ViewObserver();
+  ViewObserver(const ViewObserver&) = delete;
+  ViewObserver& operator=(const ViewObserver&) = delete;
+
+  const std::vector<std::string>& Navigations() const { return navigations_; }
+  const std::vector<std::string>& Alerts() const { return alerts_; }
+  // Item counts of the context menus asked for, in order.
+  const std::vector<int>& ContextMenus() const { return context_menus_; }
+
+ private:
+  static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static gboolean ScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+  static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer self);
+  WebKitWebView* view_;
+  bool block_navigation_;
+  std::vector<std::string> navigations_;
+  std::vector<std::string> alerts_;
+  std::vector<int> context_menus_;
 };
 
 // The script's value as text (JSON for objects, "undefined" for none); "error: ..." if it threw.

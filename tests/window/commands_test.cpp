@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "main_form.h"
+#include "support/http_server.h"
+#include "support/input.h"
+#include "support/recording_dialogs.h"
+#include "toolkit/application.h"
+
+namespace {
+
+using namespace testing_support;
+
+const std::string kAlert = "今のブラウザの表示ページで右クリックを禁止しました。リロードで設定は消えます。";
+
+class Commands : public MainForm {
+ protected:
+  void SetUp() override {
+    MainForm::SetUp();
+    observer = std::make_unique<ViewObserver>(view());
+    server.Page("/page", "<p>a page</p>");
+    server.Page("/other", "<p>another page</p>");
+  }
+  void Choose(tk::TMenuItem* item) { gtk_menu_item_activate(GTK_MENU_ITEM(item->Widget())); }
+  // Right-clicks the page and returns how many items the context menu would have (0: none).
+  // A listener of the page's own counts the clicks, so that a click that never arrived cannot
+  // pass for a menu that was refused.
+  int RightClickMenuItems() {
+    const std::string clicks = Evaluate(view(),
+                                        "if (window.rightClicks === undefined) {"
+                                        "  window.rightClicks = 0;"
+                                        "  addEventListener('contextmenu', () => ++window.rightClicks, true);"
+                                        "}"
+                                        "String(window.rightClicks)");
+    const std::size_t menus = observer->ContextMenus().size();
+    Click(form->WebBrowser1->Widget(), 3);
+    EXPECT_TRUE(RunUntil([&] { return Evaluate(view(), "String(window.rightClicks)") != clicks; }, 5s))
+        << "the right-click did not reach the page";
+    if (!RunUntil([&] { return observer->ContextMenus().size() > menus; }, 1s)) return 0;
+    return observer->ContextMenus().back();
+  }
+  void DisableRightClick(std::size_t alerts_after) {
+    Choose(form->MenuItemDisableRightClick);
+    ASSERT_TRUE(RunUntil([&] { return observer->Alerts().size() == alerts_after; }));
+  }
+  void Load(const std::string& path) {
+    form->WebBrowser1->Navigate(tk::FromUtf8(server.Url(path)));
+    ASSERT_TRUE(WaitForLoads());
+  }
+
+  HttpServer server;
+  std::unique_ptr<ViewObserver> observer;
+};
+
+TEST_F(Commands, DisableRightClickAnnouncesItAndTheMenuStaysAwayUntilTheDocumentGoes) {
+  Load("/page");
+  ASSERT_GT(RightClickMenuItems(), 0);
+
+  DisableRightClick(1);
+  EXPECT_EQ(observer->Alerts().back(), kAlert);
+  EXPECT_EQ(RightClickMenuItems(), 0);
+
+  // Each way of replacing the document brings the menu back.
+  const struct {
+    const char* how;
+    std::function<void()> replace;
+  } replacements[] = {
+      {"Reload", [&] { Click(form->ButtonReload->Widget()); }},
+      {"another page", [&] { form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/other"))); }},
+      {"Set Page HTML Source", [&] { Choose(form->MenuItemSetSource); }},
+  };
+  std::size_t alerts = 1;
+  for (const auto& r : replacements) {
+    SCOPED_TRACE(r.how);
+    DisableRightClick(++alerts);
+    ASSERT_EQ(RightClickMenuItems(), 0);
+    r.replace();
+    ASSERT_TRUE(WaitForLoads());
+    EXPECT_GT(RightClickMenuItems(), 0);
+  }
+}
+
+TEST_F(Commands, DisableRightClickTwiceAlertsTwiceAndLeavesThePageAsOnce) {
+  Load("/page");
+  DisableRightClick(1);
+  const std::string html = Evaluate(view(), "document.documentElement.outerHTML");
+  DisableRightClick(2);
+  EXPECT_EQ(observer->Alerts(), (std::vector<std::string>{kAlert, kAlert}));
+  EXPECT_EQ(Evaluate(view(), "document.documentElement.outerHTML"), html);
+  EXPECT_EQ(ViewUri(view()), server.Url("/page"));
+  EXPECT_EQ(RightClickMenuItems(), 0);
+}
+
+TEST_F(Commands, DisableRightClickWorksOnTheStartPage) {
+  ASSERT_GT(RightClickMenuItems(), 0);
+  DisableRightClick(1);
+  EXPECT_EQ(observer->Alerts().back(), kAlert);
+  EXPECT_EQ(RightClickMenuItems(), 0);
+}
+
+TEST_F(Commands, AboutShowsTheNameAndTheHomePageWithOneOkButton) {
+  RecordingDialogs dialogs;
+  form->Edit1->SetText(u"kept");
+  Choose(form->MenuItemAbout);
+  ASSERT_EQ(dialogs.Shown().size(), 1u);
+  const ShownDialog& about = dialogs.Shown()[0];
+  EXPECT_EQ(about.text, u"Tarnwick\n" + std::u16string(HomePageUrl));
+  EXPECT_EQ(about.type, tk::mtInformation);
+  EXPECT_EQ(about.buttons, tk::DialogButtons{tk::mbOK});
+  EXPECT_EQ(about.help_context, 0);
+  EXPECT_EQ(form->Edit1->Text(), u"kept");
+  EXPECT_FALSE(webkit_web_view_is_loading(view()));
+}
+
+TEST(ExitCommand, EndsTheEventLoop) {
+  tk::Application->CreateForm(Form1);
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer) -> gboolean {
+        gtk_menu_item_activate(GTK_MENU_ITEM(Form1->MenuItemExit->Widget()));
+        return G_SOURCE_REMOVE;
+      },
+      nullptr, nullptr);
+  tk::Application->Run();
+  EXPECT_EQ(Form1, nullptr);
+}
+
+}  // namespace
