@@ -1,17 +1,30 @@
 #include "toolkit/webbrowser.h"
 
+#include "toolkit/sandbox.h"
+#include "toolkit/webpages.h"
+
 namespace tk {
 namespace {
+
+WebKitWebContext* NewContext() {
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_sandbox_enabled(context, SandboxAvailable());
+  return context;
+}
 
 GtkWidget* NewView(WebKitWebContext* context) { return webkit_web_view_new_with_context(context); }
 
 }  // namespace
 
 TWebBrowser::TWebBrowser(Component* owner)
-    : Control(owner, NewView(webkit_web_context_new_ephemeral())),
+    : Control(owner, NewView(NewContext())),
       context_(RefPtr<WebKitWebContext>::Adopt(webkit_web_view_get_context(View()))) {
-  // The view took its own reference; ours came from new_ephemeral and is adopted above.
-  Connect<&TWebBrowser::LoadChanged>(View(), "load-changed", this);
+  // The view took its own reference; ours came from NewContext and is adopted above.
+  WebKitWebView* view = View();
+  Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
+  Connect<&TWebBrowser::WebProcessTerminated>(view, "web-process-terminated", this);
+  Connect<&TWebBrowser::CertificateFailed>(view, "load-failed-with-tls-errors", this);
+  Connect<&TWebBrowser::NewWindowRequested>(view, "create", this);
 }
 
 TWebBrowser::~TWebBrowser() = default;
@@ -26,27 +39,38 @@ void TWebBrowser::Navigate(const UString& URL) {
   if (!view) return;
   const std::optional<std::string> address = WebAddressOf(URL);
   if (!address) return;
-  markup_pending_ = false;
+  StartingLoad();
   webkit_web_view_load_uri(view, address->c_str());
 }
 
 void TWebBrowser::GoBack() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_back(view)) return;
-  markup_pending_ = false;
+  StartingLoad();
   webkit_web_view_go_back(view);
 }
 
 void TWebBrowser::GoForward() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_forward(view)) return;
-  markup_pending_ = false;
+  StartingLoad();
   webkit_web_view_go_forward(view);
 }
 
 void TWebBrowser::Reload() {
   WebKitWebView* view = View();
   if (!view) return;
+  // After a crash the view has lost the page: load it again from what we kept.
+  if (crashed_) {
+    const Crashed crashed = *crashed_;
+    StartingLoad();
+    if (crashed.was_markup && markup_) {
+      LoadStrings();
+    } else {
+      webkit_web_view_load_uri(view, crashed.uri.c_str());
+    }
+    return;
+  }
   // WebKit reloads markup given as a string as an empty page (or as its base address), so
   // such a document is loaded again from the markup.
   if (showing_markup_ && markup_) {
@@ -67,6 +91,7 @@ void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl
 }
 
 void TWebBrowser::LoadStrings() {
+  StartingLoad();
   markup_pending_ = true;
   webkit_web_view_load_html(View(), markup_->content.c_str(),
                             markup_->base_url.empty() ? nullptr : markup_->base_url.c_str());
@@ -80,10 +105,44 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
                                       nullptr, nullptr, nullptr);
 }
 
+void TWebBrowser::StartingLoad() {
+  markup_pending_ = false;
+  crashed_.reset();
+}
+
 void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   showing_markup_ = markup_pending_;
   markup_pending_ = false;
+  const char* uri = webkit_web_view_get_uri(View());
+  committed_uri_ = uri ? uri : "";
+}
+
+void TWebBrowser::ShowInstead(const std::string& html, const std::string& uri) {
+  markup_pending_ = false;
+  webkit_web_view_load_alternate_html(View(), html.c_str(), uri.empty() ? "about:blank" : uri.c_str(), nullptr);
+}
+
+void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !View()) return;
+  const Crashed crashed{committed_uri_, showing_markup_};
+  ShowInstead(CrashPage(crashed.was_markup ? "" : crashed.uri), crashed.was_markup ? "" : crashed.uri);
+  crashed_ = crashed;
+}
+
+gboolean TWebBrowser::CertificateFailed(char* uri, GTlsCertificate*, GTlsCertificateFlags errors) {
+  ShowInstead(CertificatePage(uri ? uri : "", errors), uri ? uri : "");
+  return TRUE;  // handled: the page is not shown, and there is no exception to allow
+}
+
+GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
+  // There is one view: what a click would open elsewhere opens here. Without a click it is a
+  // pop-up, and stays blocked.
+  if (webkit_navigation_action_is_user_gesture(action)) {
+    StartingLoad();
+    webkit_web_view_load_request(View(), webkit_navigation_action_get_request(action));
+  }
+  return nullptr;
 }
 
 }  // namespace tk

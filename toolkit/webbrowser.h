@@ -1,5 +1,12 @@
-// TWebBrowser: a control that shows web pages through WebKitGTK. The view's storage is
-// ephemeral: nothing a page does (cookies, cache, local storage, history) is written to disk.
+// TWebBrowser: a control that shows web pages through WebKitGTK, as a trusted browser does:
+// - storage is ephemeral: nothing a page does (cookies, cache, local storage, history) is
+//   written to disk;
+// - pages run in WebKit's sandbox wherever the system can run it (see sandbox.h);
+// - a page whose web process crashes is replaced by a page saying so, and Reload loads it again;
+// - a certificate that does not verify stops the load with a page naming the problem, with no
+//   way around it;
+// - a link or script that opens a new window after a click loads in this view (there is one);
+//   pop-ups without a click stay blocked.
 // Every operation does nothing once there is no view behind the control (its window is gone).
 #pragma once
 
@@ -53,7 +60,14 @@ class TWebBrowser : public Control {
 
  private:
   void LoadChanged(WebKitLoadEvent event);
+  void WebProcessTerminated(WebKitWebProcessTerminationReason reason);
+  gboolean CertificateFailed(char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  GtkWidget* NewWindowRequested(WebKitNavigationAction* action);
   void LoadStrings();
+  // Shows a page of the layer's own in place of the page at uri.
+  void ShowInstead(const std::string& html, const std::string& uri);
+  // Forgets what a load we did not start would need: called before every load we start.
+  void StartingLoad();
 
   struct Markup {
     std::string content;
@@ -63,6 +77,13 @@ class TWebBrowser : public Control {
   std::optional<Markup> markup_;     // what LoadFromStrings was last given
   bool markup_pending_ = false;      // a load of that markup has started and not yet committed
   bool showing_markup_ = false;      // the committed document is that markup
+  std::string committed_uri_;        // the address of the document shown
+  // The page whose web process ended, while its crash page is shown.
+  struct Crashed {
+    std::string uri;
+    bool was_markup;
+  };
+  std::optional<Crashed> crashed_;
 };
 
 }  // namespace tk

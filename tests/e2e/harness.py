@@ -81,6 +81,9 @@ class Home:
 
     def __init__(self):
         self.path = tempfile.mkdtemp(prefix="tarnwick-home-")
+        # The runtime directory is volatile (a tmpfs emptied at logout), not storage: it lies
+        # outside the home, as on a desktop. WebKit's sandbox keeps its bookkeeping there.
+        self.runtime = tempfile.mkdtemp(prefix="tarnwick-runtime-")
 
     def environment(self):
         return {
@@ -89,7 +92,7 @@ class Home:
             "XDG_CACHE_HOME": os.path.join(self.path, ".cache"),
             "XDG_DATA_HOME": os.path.join(self.path, ".local", "share"),
             "XDG_STATE_HOME": os.path.join(self.path, ".local", "state"),
-            "XDG_RUNTIME_DIR": os.path.join(self.path, "runtime"),
+            "XDG_RUNTIME_DIR": self.runtime,
         }
 
     # The graphics driver's shader cache belongs to the system's GL, not to the browser: any GL
@@ -108,6 +111,7 @@ class Home:
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
 
 class Browser:
@@ -116,7 +120,7 @@ class Browser:
     def __init__(self, display, home, extra_env=None):
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env.update(home.environment())
-        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
         env.update({"DISPLAY": display.name, "GSETTINGS_BACKEND": "memory",
                     "DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1"})
         env.update(extra_env or {})

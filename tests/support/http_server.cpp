@@ -5,10 +5,27 @@
 
 namespace testing_support {
 
-HttpServer::HttpServer() : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr))) {
+HttpServer::HttpServer() : server_(SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, nullptr))), scheme_("http") {
+  Listen(SOUP_SERVER_LISTEN_IPV4_ONLY);
+}
+
+HttpServer::HttpServer(const std::string& certificate_file, const std::string& key_file) : scheme_("https") {
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_files(certificate_file.c_str(), key_file.c_str(), &error);
+  if (!certificate) {
+    const std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot read the certificate: " + message);
+  }
+  server_ = SOUP_SERVER(g_object_new(SOUP_TYPE_SERVER, "tls-certificate", certificate, nullptr));
+  g_object_unref(certificate);
+  Listen(SoupServerListenOptions(SOUP_SERVER_LISTEN_IPV4_ONLY | SOUP_SERVER_LISTEN_HTTPS));
+}
+
+void HttpServer::Listen(SoupServerListenOptions options) {
   soup_server_add_handler(server_, nullptr, Handle, this, nullptr);
   GError* error = nullptr;
-  if (!soup_server_listen_local(server_, 0, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
+  if (!soup_server_listen_local(server_, 0, options, &error)) {
     const std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot listen on loopback: " + message);
@@ -28,7 +45,7 @@ HttpServer::~HttpServer() {
 }
 
 std::string HttpServer::Url(const std::string& path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + path;
+  return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
 void HttpServer::Page(const std::string& path, const std::string& body, int status) {

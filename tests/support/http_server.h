@@ -11,12 +11,14 @@ namespace testing_support {
 
 class HttpServer {
  public:
+  // Plain http, or https with the certificate and key in the given PEM files.
   HttpServer();
+  HttpServer(const std::string& certificate_file, const std::string& key_file);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
-  // http://127.0.0.1:<port><path>
+  // http(s)://127.0.0.1:<port><path>
   std::string Url(const std::string& path) const;
 
   // Serves body (text/html) at path.
@@ -36,7 +38,10 @@ class HttpServer {
   };
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
 
+  void Listen(SoupServerListenOptions options);
+
   SoupServer* server_;
+  std::string scheme_;
   int port_ = 0;
   std::map<std::string, Response> pages_;
   std::vector<std::string> requests_;

@@ -88,6 +88,19 @@ std::string Evaluate(WebKitWebView* view, const std::string& script) {
   return *result;
 }
 
+std::string ShownText(WebKitWebView* view) {
+  return Evaluate(view, "document.body ? document.body.innerText : ''");
+}
+
+bool WaitForText(WebKitWebView* view, const std::string& fragment) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (ShownText(view).find(fragment) != std::string::npos) return true;
+    RunFor(50ms);
+  }
+  return false;
+}
+
 std::string ViewUri(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri ? uri : "";

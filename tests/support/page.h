@@ -58,6 +58,12 @@ class ViewObserver {
 // The script's value as text (JSON for objects, "undefined" for none); "error: ..." if it threw.
 std::string Evaluate(WebKitWebView* view, const std::string& script);
 
+// The text the page shows (its body's innerText).
+std::string ShownText(WebKitWebView* view);
+
+// Waits until the page shows text containing fragment; false on timeout.
+bool WaitForText(WebKitWebView* view, const std::string& fragment);
+
 // The view's address, or "" when it has none.
 std::string ViewUri(WebKitWebView* view);
 

@@ -1,0 +1,19 @@
+// The pages the web view shows in place of a page that cannot be shown.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+// For a page whose web process crashed or was killed.
+std::string CrashPage(std::string_view uri);
+
+// For a page whose certificate did not verify; names each problem found.
+std::string CertificatePage(std::string_view uri, GTlsCertificateFlags errors);
+
+std::string EscapeHtml(std::string_view text);
+
+}  // namespace tk
