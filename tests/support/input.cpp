@@ -45,11 +45,15 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
 }
 
 void Click(GtkWidget* widget, guint button) {
-  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
   GtkAllocation allocation;
   gtk_widget_get_allocation(widget, &allocation);
+  ClickAt(widget, allocation.width / 2, allocation.height / 2, button);
+}
+
+void ClickAt(GtkWidget* widget, int widget_x, int widget_y, guint button) {
+  GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
   int x = 0, y = 0;
-  gtk_widget_translate_coordinates(widget, toplevel, allocation.width / 2, allocation.height / 2, &x, &y);
+  gtk_widget_translate_coordinates(widget, toplevel, widget_x, widget_y, &x, &y);
   int root_x = 0, root_y = 0;
   gdk_window_get_root_coords(gtk_widget_get_window(toplevel), x, y, &root_x, &root_y);
   // Through the X server, as a real pointer would: motion first, since a button acts only on a

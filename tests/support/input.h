@@ -12,4 +12,7 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers = GdkMod
 // Presses and releases pointer button (1 left, 3 right) at the centre of widget.
 void Click(GtkWidget* widget, guint button = 1);
 
+// The same at (x, y) in widget's coordinates.
+void ClickAt(GtkWidget* widget, int x, int y, guint button = 1);
+
 }  // namespace testing_support

@@ -117,6 +117,29 @@ TEST_F(Robustness, PagesRunInTheSandboxWhereItCanRun) {
   EXPECT_FALSE(DescendantsNamed("bwrap").empty());
 }
 
+TEST_F(Robustness, WhatAClickWouldOpenInANewWindowOpensInTheOneViewAndPopUpsStayBlocked) {
+  server.Page("/opener",
+              "<style>*{margin:0} a,button{display:block;width:200px;height:100px}</style>"
+              "<a target=_blank href=/two>new window</a>"
+              "<button onclick=\"window.open('/three')\">open</button>"
+              "<script>window.open('/popup')</script>");
+  server.Page("/three", "<p>page three</p>");
+  server.Page("/popup", "<p>pop-up</p>");
+  const struct {
+    const char* what;
+    int y;
+    const char* shown;
+  } clicks[] = {{"a link to a new window", 50, "page two"}, {"window.open on a click", 150, "page three"}};
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.what);
+    Load(server.Url("/opener"));
+    ClickAt(form->WebBrowser1->Widget(), 100, c.y);
+    ASSERT_TRUE(WaitForText(view(), c.shown));
+  }
+  EXPECT_EQ(server.RequestCount("/popup"), 0);
+  EXPECT_TRUE(dialogs.Shown().empty());
+}
+
 // The web view's real check is replaced before the first view exists.
 class NoSandbox : public Robustness {
  protected:
