@@ -48,11 +48,11 @@ std::string HttpServer::Url(const std::string& path) const {
   return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-void HttpServer::Page(const std::string& path, const std::string& body, int status) {
-  pages_[path] = Response{status, body, false};
+void HttpServer::Page(const std::string& path, const std::string& body, int status, Headers headers) {
+  pages_[path] = Response{status, body, false, std::move(headers)};
 }
 
-void HttpServer::HeldPage(const std::string& path) { pages_[path] = Response{200, "", true}; }
+void HttpServer::HeldPage(const std::string& path) { pages_[path] = Response{200, "", true, {}}; }
 
 int HttpServer::RequestCount(const std::string& path) const {
   return static_cast<int>(std::count(requests_.begin(), requests_.end(), path));
@@ -72,6 +72,8 @@ void HttpServer::Handle(SoupServer*, SoupServerMessage* message, const char* pat
     return;
   }
   soup_server_message_set_status(message, static_cast<guint>(page->second.status), nullptr);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
+  for (const auto& [name, value] : page->second.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page->second.body.data(),
                                    page->second.body.size());
 }

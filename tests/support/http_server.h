@@ -21,8 +21,9 @@ class HttpServer {
   // http(s)://127.0.0.1:<port><path>
   std::string Url(const std::string& path) const;
 
-  // Serves body (text/html) at path.
-  void Page(const std::string& path, const std::string& body, int status = 200);
+  using Headers = std::vector<std::pair<std::string, std::string>>;
+  // Serves body (text/html) at path, with extra response headers.
+  void Page(const std::string& path, const std::string& body, int status = 200, Headers headers = {});
   // A page whose response never comes: the request is held open until the server goes.
   void HeldPage(const std::string& path);
 
@@ -35,6 +36,7 @@ class HttpServer {
     int status;
     std::string body;
     bool held;
+    Headers headers;
   };
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
 
