@@ -12,7 +12,16 @@ WebKitWebContext* NewContext() {
   return context;
 }
 
-GtkWidget* NewView(WebKitWebContext* context) { return webkit_web_view_new_with_context(context); }
+GtkWidget* NewView(WebKitWebContext* context) {
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  // Composited (GL) drawing places the page wrongly in a view that reaches past its window's
+  // edge, as a control laid out to the form's exact coordinates may: it loses the page's top
+  // rows. Drawing without it shows the page from its first pixel, and starts faster and
+  // smaller where the GL is a software one.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  return view;
+}
 
 }  // namespace
 

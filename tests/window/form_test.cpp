@@ -202,3 +202,30 @@ TEST_F(MainFormLayout, MakingTallerGrowsOnlyTheView) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+TEST_F(MainFormLayout, ThePageShowsFromTheViewsFirstPixelRow) {
+  form->WebBrowser1->LoadFromStrings(
+      u"<body style='margin:0;background:#fff'><div style='height:4px;background:#f00'></div></body>", u"");
+  ASSERT_TRUE(WaitForLoads());
+  GtkWidget* view_widget = form->WebBrowser1->Widget();
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(form->Window()));
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(view_widget, GTK_WIDGET(form->Window()), 100, 0, &x, &y);
+  // What the screen shows: the first and fourth rows red, the fifth white.
+  auto pixel_at = [&](int dy) {
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, x, y + dy, 1, 1);
+    const guchar* p = gdk_pixbuf_get_pixels(shot);
+    const unsigned rgb = (p[0] << 16) | (p[1] << 8) | p[2];
+    g_object_unref(shot);
+    return rgb;
+  };
+  ASSERT_TRUE(RunUntil([&] { return pixel_at(3) == 0xFF0000u; }));
+  EXPECT_EQ(pixel_at(0), 0xFF0000u);
+  EXPECT_EQ(pixel_at(4), 0xFFFFFFu);
+}
+
+}  // namespace
