@@ -2,9 +2,11 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "toolkit/dialogs.h"
 #include "toolkit/gtk_support.h"
@@ -35,6 +37,47 @@ void SetProgramName() {
   g_set_prgname(name.get());
 }
 
+// The window icons: every image the program embeds in the resource folder /icons, one per
+// size, so that the desktop can pick the size it shows. Anything there that is not an image
+// is passed over; a program that embeds none keeps GTK's default.
+constexpr const char* kIconFolder = "/icons/";
+
+struct StrvDeleter {
+  void operator()(char** strv) const { g_strfreev(strv); }
+};
+struct ErrorDeleter {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct ListDeleter {
+  void operator()(GList* list) const { g_list_free(list); }
+};
+
+void InstallWindowIcons() {
+  std::unique_ptr<char*, StrvDeleter> names(
+      g_resources_enumerate_children(kIconFolder, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  if (!names) return;
+  std::vector<RefPtr<GdkPixbuf>> icons;
+  for (char** name = names.get(); *name; ++name) {
+    if (g_str_has_suffix(*name, "/")) continue;  // a subfolder
+    const std::string path = std::string(kIconFolder) + *name;
+    GError* raw_error = nullptr;
+    RefPtr<GdkPixbuf> icon = RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(path.c_str(), &raw_error));
+    std::unique_ptr<GError, ErrorDeleter> error(raw_error);
+    if (icon) icons.push_back(std::move(icon));
+  }
+  if (icons.empty()) return;
+  // Smallest first: the order the resources come in is not defined, and a fixed one keeps the
+  // window's icon property the same from run to run.
+  std::sort(icons.begin(), icons.end(), [](const RefPtr<GdkPixbuf>& a, const RefPtr<GdkPixbuf>& b) {
+    return gdk_pixbuf_get_width(a.get()) < gdk_pixbuf_get_width(b.get());
+  });
+  GList* raw_list = nullptr;
+  for (auto icon = icons.rbegin(); icon != icons.rend(); ++icon) raw_list = g_list_prepend(raw_list, icon->get());
+  std::unique_ptr<GList, ListDeleter> list(raw_list);
+  // GTK keeps its own references to the images.
+  gtk_window_set_default_icon_list(list.get());
+}
+
 struct MainLoopDeleter {
   void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
 };
@@ -49,6 +92,7 @@ void TApplication::Initialize() {
   SetProgramName();
   if (!gtk_init_check(nullptr, nullptr)) throw Exception(u"Cannot open the display.");
   InstallStyle();
+  InstallWindowIcons();
 }
 
 void TApplication::Run() {

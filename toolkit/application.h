@@ -21,7 +21,8 @@ class TApplication : public Component {
   ~TApplication() override;
   std::string_view ClassName() const override { return kClassName; }
 
-  // Opens the display; throws Exception when there is none.
+  // Opens the display; throws Exception when there is none. Every image the program embeds in
+  // its resources under /icons (one per size, any names) becomes the icon of all its windows.
   void Initialize();
 
   // Asks for a form of class F, created when Run starts; its address goes into place.

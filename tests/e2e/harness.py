@@ -67,6 +67,19 @@ class Display:
         data, _ = self.screenshot_rgb()
         return sum(1 for m in re.finditer(re.escape(bytes(rgb)), data) if m.start() % 3 == 0)
 
+    def icons(self, window):
+        """The images of the window's _NET_WM_ICON in order, each as (width, height, whether
+        some of its pixels are not fully opaque)."""
+        prop = window.get_full_property(self.x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        values = list(prop.value) if prop else []
+        found, i = [], 0
+        while i + 2 <= len(values):
+            width, height = values[i], values[i + 1]
+            pixels = values[i + 2:i + 2 + width * height]
+            found.append((width, height, any((p >> 24) & 0xFF != 0xFF for p in pixels)))
+            i += 2 + width * height
+        return found
+
     def close_window(self, window):
         """What a window manager's close button does: WM_DELETE_WINDOW."""
         protocols = self.x.intern_atom("WM_PROTOCOLS")
@@ -115,9 +128,10 @@ class Home:
 
 
 class Browser:
-    """The real binary, started on a display with a home of its own."""
+    """The real binary (the build's, unless another is named), started on a display with a home
+    of its own."""
 
-    def __init__(self, display, home, extra_env=None):
+    def __init__(self, display, home, extra_env=None, binary=BINARY):
         env = {k: v for k, v in os.environ.items() if not k.startswith("XDG_")}
         env.update(home.environment())
         os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
@@ -125,7 +139,7 @@ class Browser:
                     "DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1"})
         env.update(extra_env or {})
         self.display = display
-        self.process = subprocess.Popen([BINARY], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        self.process = subprocess.Popen([binary], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         start_new_session=True)
 
     def window(self, title="Tarnwick"):

@@ -1,0 +1,49 @@
+"""The binary from the Debian package, unpacked anywhere and started with an empty home, opens on
+its start page: nothing it needs lies outside the binary and the packages it depends on."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import Browser, Display, Home, wait_for
+
+GREEN, BLUE, RED = (0x00, 0x80, 0x00), (0x00, 0x00, 0xFF), (0xFF, 0x00, 0x00)
+
+
+def the_package():
+    arch = subprocess.run(["dpkg", "--print-architecture"], check=True, capture_output=True, text=True).stdout.strip()
+    found = glob.glob(os.path.join(os.environ["TARNWICK_DEB_DIR"], f"tarnwick_*_{arch}.deb"))
+    if len(found) != 1:
+        raise AssertionError(f"expected one package in {os.environ['TARNWICK_DEB_DIR']}, found {found}")
+    return found[0]
+
+
+class UnpackedPackage(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="tarnwick-deb-")
+        self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
+        subprocess.run(["dpkg-deb", "-x", the_package(), self.root], check=True)
+        self.display = Display()
+        self.home = Home()
+        self.addCleanup(self.display.close)
+        self.addCleanup(self.home.remove)
+
+    def test_the_packaged_binary_alone_shows_the_start_page_and_exits_with_zero(self):
+        binary = os.path.join(self.root, "usr", "bin", "tarnwick")
+        browser = Browser(self.display, self.home, binary=binary)
+        self.addCleanup(browser.kill_leftovers)
+        window = browser.window("Tarnwick")
+        wait_for(lambda: all(self.display.count_colour(c) > 50 for c in (GREEN, BLUE, RED)), what="start page")
+        # The icons travel inside the binary too, stripped as it is in the package.
+        self.assertEqual(len(self.display.icons(window)), 5)
+
+        self.display.close_window(window)
+        self.assertEqual(browser.wait(), 0)
+        self.assertEqual(self.home.files(), [], "the browser stores nothing")
+
+
+if __name__ == "__main__":
+    unittest.main()
