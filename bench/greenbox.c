@@ -1,0 +1,59 @@
+/* Fixture for the harness smoke test: a plain X window of one colour that
+ * appears after a delay, with helper processes holding known amounts of
+ * memory, so the watcher's timing, tree walk and clean-up can be checked
+ * without WebKit. */
+#define _GNU_SOURCE
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+
+static void hold_memory(long mib, int stubborn)
+{
+    if (stubborn) signal(SIGTERM, SIG_IGN);
+    size_t n = (size_t)mib << 20;
+    char *p = malloc(n);
+    if (p) memset(p, 1, n); /* touched, so it is resident */
+    for (;;) pause();
+}
+
+int main(int argc, char **argv)
+{
+    unsigned colour = 0x008000;
+    long delay_ms = 300, child_mib = 0, orphan_mib = 0;
+    int stubborn = 0;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--stubborn") == 0) stubborn = 1;
+        else if (i + 1 < argc && strcmp(argv[i], "--colour") == 0) colour = strtoul(argv[++i], NULL, 16);
+        else if (i + 1 < argc && strcmp(argv[i], "--delay-ms") == 0) delay_ms = atol(argv[++i]);
+        else if (i + 1 < argc && strcmp(argv[i], "--child-mib") == 0) child_mib = atol(argv[++i]);
+        else if (i + 1 < argc && strcmp(argv[i], "--orphan-mib") == 0) orphan_mib = atol(argv[++i]);
+        else {
+            fprintf(stderr, "usage: greenbox [--colour RRGGBB] [--delay-ms N] [--child-mib N] "
+                            "[--orphan-mib N] [--stubborn]\n");
+            return 2;
+        }
+    }
+    if (child_mib > 0 && fork() == 0) hold_memory(child_mib, stubborn);
+    if (orphan_mib > 0 && fork() == 0) {
+        /* The middle process exits at once, so its child is re-parented. */
+        if (fork() == 0) hold_memory(orphan_mib, stubborn);
+        _exit(0);
+    }
+
+    usleep((useconds_t)delay_ms * 1000);
+    Display *dpy = XOpenDisplay(NULL);
+    if (!dpy) { fprintf(stderr, "greenbox: cannot open display\n"); return 1; }
+    int scr = DefaultScreen(dpy);
+    /* The test screen is 24-bit TrueColor, where a pixel value is 0xRRGGBB. */
+    Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, scr), 0, 0, 120, 80, 0, 0, colour);
+    XMapWindow(dpy, w);
+    XFlush(dpy);
+    for (;;) {
+        XEvent ev;
+        XNextEvent(dpy, &ev);
+    }
+}
