@@ -407,8 +407,9 @@ static void usage(void)
 {
     fprintf(stderr,
             "usage: paintwatch [--colour RRGGBB] [--min-pixels N] [--interval-ms MS]\n"
-            "                  [--timeout S] [--hold S] [--region X,Y,W,H] [--timeline]\n"
-            "                  -- PROGRAM [ARG...]\n"
+            "                  [--timeout S] [--hold S] [--grace S] [--region X,Y,W,H]\n"
+            "                  [--timeline] -- PROGRAM [ARG...]\n"
+            "  --grace: seconds the tree gets to leave after SIGTERM to the program (default 2)\n"
             "  --region: capture only this rectangle (default: the area of mapped top-level windows)\n");
     exit(EXIT_USAGE);
 }
@@ -417,7 +418,7 @@ int main(int argc, char **argv)
 {
     unsigned colour = 0x008000;
     long min_pixels = 20;
-    double interval = 0.005, timeout = 30, hold = 1.0;
+    double interval = 0.005, timeout = 30, hold = 1.0, grace = 2.0;
     int rx = 0, ry = 0, rw = 0, rh = 0, timeline = 0;
     int i = 1;
     for (; i < argc; i++) {
@@ -431,6 +432,7 @@ int main(int argc, char **argv)
         else if (strcmp(a, "--interval-ms") == 0) { interval = atof(v) / 1000; i++; }
         else if (strcmp(a, "--timeout") == 0) { timeout = atof(v); i++; }
         else if (strcmp(a, "--hold") == 0) { hold = atof(v); i++; }
+        else if (strcmp(a, "--grace") == 0) { grace = atof(v); i++; }
         else if (strcmp(a, "--region") == 0) {
             if (sscanf(v, "%d,%d,%d,%d", &rx, &ry, &rw, &rh) != 4) usage();
             i++;
@@ -600,7 +602,7 @@ int main(int argc, char **argv)
      * see their connection close and leave by themselves; then the rest. */
     const char *ending = "gone";
     if (child_status < 0) kill(child_pid, SIGTERM);
-    if (!wait_tree_gone(&procs, 2.0)) {
+    if (!wait_tree_gone(&procs, grace)) {
         ending = "sigterm-all";
         tree_size(&procs);
         signal_tree(&procs, SIGTERM);
