@@ -177,6 +177,23 @@ static int environ_has(pid_t pid, const char *entry, size_t len)
     return 0;
 }
 
+/* Busy and stolen time of the whole machine, all CPUs, in seconds. Busy time
+ * not spent by the watched tree shows that something else competed with it. */
+static void machine_times(long ticks, double *busy, double *steal)
+{
+    unsigned long long v[8] = {0};
+    *busy = *steal = 0;
+    FILE *f = fopen("/proc/stat", "re");
+    if (!f) return;
+    int n = fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu",
+                   &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]);
+    fclose(f);
+    if (n < 8) return;
+    /* user nice system idle iowait irq softirq steal */
+    *busy = (double)(v[0] + v[1] + v[2] + v[5] + v[6]) / ticks;
+    *steal = (double)v[7] / ticks;
+}
+
 /* ---------- screen capture ---------- */
 
 typedef struct {
@@ -268,6 +285,30 @@ static long capture_count(Capture *c, int x, int y, int w, int h, long enough)
     if (c->use_shm) img->data = NULL; /* the segment is not the image's to free */
     XDestroyImage(img);
     return count;
+}
+
+/* Writes a rectangle of the screen as a binary PPM, to see afterwards what a
+ * failed run showed. */
+static int save_ppm(Capture *c, int x, int y, int w, int h, const char *path)
+{
+    XImage *img = XGetImage(c->dpy, c->root, x, y, w, h, AllPlanes, ZPixmap);
+    if (!img) return -1;
+    FILE *f = fopen(path, "we");
+    if (!f) { XDestroyImage(img); return -1; }
+    fprintf(f, "P6\n%d %d\n255\n", w, h);
+    const Visual *v = c->visual;
+    const unsigned long masks[3] = { v->red_mask, v->green_mask, v->blue_mask };
+    for (int row = 0; row < h; row++)
+        for (int col = 0; col < w; col++) {
+            unsigned long px = XGetPixel(img, col, row);
+            for (int k = 0; k < 3; k++) {
+                unsigned long m = masks[k], p = px & m;
+                while (m && !(m & 1)) { m >>= 1; p >>= 1; }
+                fputc((int)(m ? p * 255 / m : 0), f);
+            }
+        }
+    XDestroyImage(img);
+    return fclose(f);
 }
 
 /* ---------- top-level windows ----------
@@ -408,7 +449,8 @@ static void usage(void)
     fprintf(stderr,
             "usage: paintwatch [--colour RRGGBB] [--min-pixels N] [--interval-ms MS]\n"
             "                  [--timeout S] [--hold S] [--grace S] [--region X,Y,W,H]\n"
-            "                  [--timeline] -- PROGRAM [ARG...]\n"
+            "                  [--timeline] [--shot FILE.ppm] -- PROGRAM [ARG...]\n"
+            "  --shot: if the colour never shows, save what the screen showed instead\n"
             "  --grace: seconds the tree gets to leave after SIGTERM to the program (default 2)\n"
             "  --region: capture only this rectangle (default: the area of mapped top-level windows)\n");
     exit(EXIT_USAGE);
@@ -420,6 +462,7 @@ int main(int argc, char **argv)
     long min_pixels = 20;
     double interval = 0.005, timeout = 30, hold = 1.0, grace = 2.0;
     int rx = 0, ry = 0, rw = 0, rh = 0, timeline = 0;
+    const char *shot = NULL;
     int i = 1;
     for (; i < argc; i++) {
         const char *a = argv[i];
@@ -433,6 +476,7 @@ int main(int argc, char **argv)
         else if (strcmp(a, "--timeout") == 0) { timeout = atof(v); i++; }
         else if (strcmp(a, "--hold") == 0) { hold = atof(v); i++; }
         else if (strcmp(a, "--grace") == 0) { grace = atof(v); i++; }
+        else if (strcmp(a, "--shot") == 0) { shot = v; i++; }
         else if (strcmp(a, "--region") == 0) {
             if (sscanf(v, "%d,%d,%d,%d", &rx, &ry, &rw, &rh) != 4) usage();
             i++;
@@ -473,6 +517,8 @@ int main(int argc, char **argv)
     long ticks = sysconf(_SC_CLK_TCK);
     ProcList procs = {0};
 
+    double busy0, steal0, busy1 = 0, steal1 = 0;
+    machine_times(ticks, &busy0, &steal0);
     double t0 = mono_now();
     child_pid = fork();
     if (child_pid < 0) { perror("fork"); return 1; }
@@ -509,7 +555,20 @@ int main(int argc, char **argv)
             XEvent ev;
             XNextEvent(cap.dpy, &ev);
             track_window(cap.dpy, &ev);
-            if (ev.type == MapNotify) note_event("window-mapped", mono_now() - t0);
+            if (ev.type == MapNotify) {
+                double at = mono_now() - t0;
+                const TopLevel *t = find_top(ev.xmap.window, 0);
+                /* GTK maps a 1x1 window off screen first; that one shows nothing. */
+                if (t && t->w * t->h > 1 && t->x + t->w > 0 && t->y + t->h > 0 &&
+                    t->x < cap.sw && t->y < cap.sh)
+                    note_event("window-mapped", at);
+                if (timeline && t) {
+                    /* Not every mapped window is the one that shows: name them by geometry. */
+                    char name[48];
+                    snprintf(name, sizeof name, "map:%dx%d%+d%+d", t->w, t->h, t->x, t->y);
+                    note_event(name, at);
+                }
+            }
         }
         reap();
         if (stop_requested) { result = EXIT_STOPPED; break; }
@@ -542,6 +601,7 @@ int main(int argc, char **argv)
                 paint_pixels = n;
                 note_event("green", paint_at);
                 /* Read the CPU clocks at once: every millisecond here adds to them. */
+                machine_times(ticks, &busy1, &steal1);
                 list_processes(&procs);
                 procs_at_paint = mark_descendants(&procs, getpid());
                 size_t used = 0;
@@ -574,6 +634,8 @@ int main(int argc, char **argv)
 
     printf("program=%s\n", prog[0]);
     printf("exec=%.6f\n", exec_done);
+    /* CLOCK_MONOTONIC at fork, to line up marks a program logs itself. */
+    printf("start_monotonic=%.6f\n", t0);
     printf("shm=%d\n", cap.use_shm);
     printf("captures=%ld\n", captures);
     if (paint_at >= 0) {
@@ -581,6 +643,10 @@ int main(int argc, char **argv)
         printf("paint_pixels=%ld\n", paint_pixels);
         printf("cpu=%.6f\n", cpu_at_paint);
         printf("procs_at_paint=%zu\n", procs_at_paint);
+        /* CPU the rest of the machine used meanwhile (the X server and this
+         * helper included), and time the hypervisor gave to other guests. */
+        double other = busy1 - busy0 - cpu_at_paint;
+        printf("other_cpu=%.3f\nsteal=%.3f\n", other > 0 ? other : 0, steal1 - steal0);
         fputs(cpu_lines, stdout);
     }
     for (int k = 0; k < n_events; k++) printf("event=%.6f %s\n", events[k].at, events[k].name);
@@ -600,6 +666,19 @@ int main(int argc, char **argv)
 
     /* Ending: first the program alone, as a desktop would, so WebKit's helpers
      * see their connection close and leave by themselves; then the rest. */
+    if (result != 0) {
+        /* What was running and what was on screen when the run failed. */
+        tree_size(&procs);
+        for (size_t k = 0; k < procs.n; k++)
+            if (procs.v[k].in_tree)
+                printf("tree=%d %c %s\n", (int)procs.v[k].pid, procs.v[k].state, procs.v[k].comm);
+        int ax, ay, aw, ah;
+        if (shot && (capture_area(&cap, &ax, &ay, &aw, &ah) ||
+                     (ax = 0, ay = 0, aw = cap.sw, ah = cap.sh)) &&
+            save_ppm(&cap, ax, ay, aw, ah, shot) == 0)
+            printf("shot=%s\n", shot);
+    }
+
     const char *ending = "gone";
     if (child_status < 0) kill(child_pid, SIGTERM);
     if (!wait_tree_gone(&procs, grace)) {

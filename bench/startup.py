@@ -158,6 +158,8 @@ class Runner:
                    "--hold", str(a.hold)]
         if timeline:
             watcher.append("--timeline")
+        shot = os.path.join(self.workdir, "run%03d-%s.ppm" % (self.count, label))
+        watcher += ["--shot", shot]
         try:
             with open(log_path, "wb") as log:
                 proc = subprocess.Popen(watcher + ["--"] + command, env=run_env(home, self.display.name),
@@ -182,8 +184,12 @@ class Runner:
                        6: "the green colour was already on screen before the start"}
             with open(log_path, "rb") as f:
                 tail = f.read()[-3000:].decode(errors="replace")
-            raise BenchError("%s (%s): %s\n--- last output of the run (%s) ---\n%s" % (
+            tree = "".join("\n  %s" % " ".join(t) for t in (line.split("=", 1)[1].split() for line in
+                           out.decode(errors="replace").splitlines() if line.startswith("tree=")))
+            raise BenchError("%s (%s): %s%s%s\n--- last output of the run (%s) ---\n%s" % (
                 label, " ".join(command), reasons.get(proc.returncode, "helper failed, status %d" % proc.returncode),
+                "\nprocesses then (pid, state, name):" + tree if tree else "",
+                "\nthe screen then: " + result["shot"] if "shot" in result else "",
                 log_path, tail))
         os.unlink(log_path)
         return {
@@ -193,6 +199,8 @@ class Runner:
             "rss": int(result["rss_kib"]) / 1024,
             "pss": int(result["pss_kib"]) / 1024,
             "procs": int(result["procs"]),
+            "other_cpu": float(result.get("other_cpu", 0)),
+            "steal": float(result.get("steal", 0)),
             "captures": int(result.get("captures", 0)),
             "ending": result.get("ending"),
             "events": {name: float(t) for t, name in result["event"]} | {"exec": float(result["exec"])},
@@ -206,16 +214,45 @@ def summary(values):
 
 
 def describe_run(r):
-    return "%-10s time %.3f s  cpu %.3f s  rss %6.1f MiB  pss %6.1f MiB  (%d processes, %d captures)" % (
-        r["label"], r["time"], r["cpu"], r["rss"], r["pss"], r["procs"], r["captures"])
+    return ("%-10s time %.3f s  cpu %.3f s  rss %6.1f MiB  pss %6.1f MiB  (%d processes, %d captures, "
+            "other cpu %.2f s)") % (r["label"], r["time"], r["cpu"], r["rss"], r["pss"], r["procs"],
+                                    r["captures"], r["other_cpu"])
 
 
-def report_pairs(runs_a, runs_b, a_label, b_label, args):
+# CPU seconds used outside the measured tree during one start-up beyond which
+# the run probably competed with unrelated work. The X server drawing the page
+# and the watcher's captures account for about OTHER_CPU_NORMAL.
+OTHER_CPU_NORMAL = 0.1
+OTHER_CPU_BUSY = 0.3
+
+
+def busy(run, args):
+    return args.max_other_cpu > 0 and run["other_cpu"] > args.max_other_cpu
+
+
+def load_note(runs):
+    other = [r["other_cpu"] for r in runs]
+    steal = [r["steal"] for r in runs]
+    lines = ["Other CPU use during the start-ups (X server and watcher included, normally about %.2f s): "
+             "median %.2f s, max %.2f s; hypervisor steal: median %.2f s, max %.2f s" % (
+                 OTHER_CPU_NORMAL, statistics.median(other), max(other), statistics.median(steal), max(steal))]
+    n_busy = sum(1 for o in other if o > OTHER_CPU_BUSY)
+    if n_busy:
+        lines.append("Warning: in %d of %d counted runs something else used over %.1f s of CPU; those figures "
+                     "are noisy (PSS too, if it mapped the same libraries). Rerun on a quiet machine or with "
+                     "more pairs." % (n_busy, len(runs), OTHER_CPU_BUSY))
+    return "\n".join(lines)
+
+
+def report_pairs(runs_a, runs_b, a_label, b_label, args, redone=0):
     lines = []
     shared = "one Xvfb per run" if args.xvfb_per_run else "one shared Xvfb"
     lines.append("Start-up: %d counted pairs (%s first, alternating) after %d warm-up pair(s); %s %sx24; "
                  "screen polled every %g ms; memory read %g s after the green text" % (
                      len(runs_a), a_label, args.warmup, shared, args.screen, args.interval_ms, args.hold))
+    if redone:
+        lines.append("%d pair(s) measured again because other processes used over %g s of CPU meanwhile" % (
+            redone, args.max_other_cpu))
     lines.append("")
     head = "%-12s" % "program"
     sub = "%-12s" % ""
@@ -235,6 +272,8 @@ def report_pairs(runs_a, runs_b, a_label, b_label, args):
         ratios = [b[key] / a[key] for a, b in zip(runs_a, runs_b)]
         med, lo, hi = summary(ratios)
         lines.append("  %-16s %.3f  (%.3f-%.3f)" % (title, med, lo, hi))
+    lines.append("")
+    lines.append(load_note(runs_a + runs_b))
     return "\n".join(lines)
 
 
@@ -267,6 +306,8 @@ def report_timeline(runs, label, hold):
         lines.append("  %7.1f / %7.1f  %s" % (rss, pss, comm))
     lines.append("  %7.1f / %7.1f  whole tree" % (statistics.median([r["rss"] for r in runs]),
                                                    statistics.median([r["pss"] for r in runs])))
+    lines.append("")
+    lines.append(load_note(runs))
     return "\n".join(lines)
 
 
@@ -291,6 +332,10 @@ def main(argv=None):
     p.add_argument("--min-pixels", type=int, default=20, help="#008000 pixels that count as painted (default 20)")
     p.add_argument("--timeout", type=float, default=30.0, help="seconds to wait for the green text (default 30)")
     p.add_argument("--screen", default="1024x768", help="Xvfb screen size (default 1024x768)")
+    p.add_argument("--max-other-cpu", type=float, default=OTHER_CPU_BUSY,
+                   help="redo a pair when other processes used more CPU seconds than this during either "
+                        "start-up (default %g; 0: never redo)" % OTHER_CPU_BUSY)
+    p.add_argument("--redo-limit", type=int, help="pairs redone at most (default: as many as --pairs)")
     p.add_argument("--settle", type=float, default=0.5, help="pause between runs, seconds (default 0.5)")
     p.add_argument("--xvfb-per-run", action="store_true", help="a new Xvfb for every run instead of one shared")
     p.add_argument("--timeline", nargs="?", const="browser", metavar="PROGRAM",
@@ -299,6 +344,8 @@ def main(argv=None):
     p.add_argument("--runs", type=int, default=5, help="counted runs for --timeline (default 5)")
     p.add_argument("--json", help="also write every run's figures to this file")
     a = p.parse_args(argv)
+    if a.redo_limit is None:
+        a.redo_limit = a.pairs
 
     try:
         a.watcher = executable(a.watcher or os.path.join(a.build_dir, "bench", "bench-paintwatch"), "helper")
@@ -343,14 +390,23 @@ def main(argv=None):
             if b_label == a_label:
                 b_label = "browser"
             runs_a, runs_b = [], []
-            for i in range(a.warmup + a.pairs):
-                counted = i >= a.warmup
-                ra = one(a_label, floor, counted)
-                rb = one(b_label, browser, counted)
-                if counted:
-                    runs_a.append(ra)
-                    runs_b.append(rb)
-            print(report_pairs(runs_a, runs_b, a_label, b_label, a))
+            redone = 0
+            for _ in range(a.warmup):
+                one(a_label, floor, False)
+                one(b_label, browser, False)
+            while len(runs_a) < a.pairs:
+                ra = one(a_label, floor, True)
+                rb = one(b_label, browser, True)
+                if busy(ra, a) or busy(rb, a):
+                    if redone < a.redo_limit:
+                        # Unrelated work competed with this pair: measure it again.
+                        redone += 1
+                        ra["counted"] = rb["counted"] = False
+                        print("  (pair redone: other work used the CPU)", file=sys.stderr, flush=True)
+                        continue
+                runs_a.append(ra)
+                runs_b.append(rb)
+            print(report_pairs(runs_a, runs_b, a_label, b_label, a, redone))
     except BenchError as e:
         print("startup.py: %s" % e, file=sys.stderr)
         print("startup.py: logs kept in %s" % workdir, file=sys.stderr)
