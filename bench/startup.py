@@ -68,17 +68,35 @@ def parse_watcher_output(text):
     return out
 
 
+def niceness(value):
+    """A preexec_fn setting the scheduling priority that the child and all it
+    starts inherit; None when it is left alone. The child leads a new session,
+    which the kernel's autogroup scheduling makes a group of its own competing
+    with other sessions as a whole, so that group's priority is set as well."""
+    if not value:
+        return None
+
+    def apply():
+        os.setpriority(os.PRIO_PROCESS, 0, value)
+        try:
+            with open("/proc/self/autogroup", "w") as f:
+                f.write(str(value))
+        except OSError:
+            pass  # no autogroups in this kernel: the process priority is all there is
+    return apply
+
+
 class Display:
     """One Xvfb server, started on a free display number."""
 
-    def __init__(self, screen, logdir):
+    def __init__(self, screen, logdir, nice=0):
         read_fd, write_fd = os.pipe()
         self.log = open(os.path.join(logdir, "xvfb.log"), "ab")
         self.proc = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen + "x24",
              "-nolisten", "tcp", "-br", "-noreset"],
             pass_fds=(write_fd,), stdin=subprocess.DEVNULL, stdout=self.log,
-            stderr=self.log, start_new_session=True)
+            stderr=self.log, start_new_session=True, preexec_fn=niceness(nice))
         os.close(write_fd)
         number = b""
         deadline = time.monotonic() + 15
@@ -109,7 +127,7 @@ class Display:
         self.log.close()
 
 
-def run_env(home, display):
+def run_env(home, display, fresh=True):
     """A clean environment: nothing of the caller's session leaks in, and
     everything the program writes stays inside the fresh HOME."""
     dirs = {
@@ -129,7 +147,7 @@ def run_env(home, display):
     }
     for var, sub in dirs.items():
         env[var] = os.path.join(home, sub)
-    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700)
+    os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=not fresh)
     return env
 
 
@@ -150,8 +168,16 @@ class Runner:
         a = self.args
         self.count += 1
         if self.display is None:
-            self.display = Display(a.screen, self.workdir)
-        home = tempfile.mkdtemp(prefix="home-", dir=self.workdir)
+            self.display = Display(a.screen, self.workdir, a.nice)
+        if a.home == "kept":
+            # One HOME per program for all its runs: caches and profile written
+            # by the warm-up are there for the counted runs, as for a user.
+            home = os.path.join(self.workdir, "home-" + label)
+            fresh = not os.path.isdir(home)
+            os.makedirs(home, exist_ok=True)
+        else:
+            home = tempfile.mkdtemp(prefix="home-", dir=self.workdir)
+            fresh = True
         log_path = os.path.join(self.workdir, "run%03d-%s.log" % (self.count, label))
         watcher = [a.watcher, "--min-pixels", str(a.min_pixels),
                    "--interval-ms", str(a.interval_ms), "--timeout", str(a.timeout),
@@ -162,9 +188,9 @@ class Runner:
         watcher += ["--shot", shot]
         try:
             with open(log_path, "wb") as log:
-                proc = subprocess.Popen(watcher + ["--"] + command, env=run_env(home, self.display.name),
+                proc = subprocess.Popen(watcher + ["--"] + command, env=run_env(home, self.display.name, fresh),
                                         cwd=home, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                        stderr=log, start_new_session=True)
+                                        stderr=log, start_new_session=True, preexec_fn=niceness(a.nice))
                 try:
                     out, _ = proc.communicate(timeout=a.timeout + a.hold + 30)
                 except BaseException:
@@ -173,7 +199,8 @@ class Runner:
                     proc.communicate(timeout=15)
                     raise
         finally:
-            shutil.rmtree(home, ignore_errors=True)
+            if a.home != "kept":
+                shutil.rmtree(home, ignore_errors=True)
             if a.xvfb_per_run:
                 self.close()
         result = parse_watcher_output(out.decode(errors="replace"))
@@ -248,8 +275,10 @@ def report_pairs(runs_a, runs_b, a_label, b_label, args, redone=0):
     lines = []
     shared = "one Xvfb per run" if args.xvfb_per_run else "one shared Xvfb"
     lines.append("Start-up: %d counted pairs (%s first, alternating) after %d warm-up pair(s); %s %sx24; "
-                 "screen polled every %g ms; memory read %g s after the green text" % (
-                     len(runs_a), a_label, args.warmup, shared, args.screen, args.interval_ms, args.hold))
+                 "%s HOME; screen polled every %g ms; memory read %g s after the green text%s" % (
+                     len(runs_a), a_label, args.warmup, shared, args.screen,
+                     "a fresh" if args.home == "fresh" else "one kept", args.interval_ms, args.hold,
+                     "; nice %d" % args.nice if args.nice else ""))
     if redone:
         lines.append("%d pair(s) measured again because other processes used over %g s of CPU meanwhile" % (
             redone, args.max_other_cpu))
@@ -337,6 +366,12 @@ def main(argv=None):
                         "start-up (default %g; 0: never redo)" % OTHER_CPU_BUSY)
     p.add_argument("--redo-limit", type=int, help="pairs redone at most (default: as many as --pairs)")
     p.add_argument("--settle", type=float, default=0.5, help="pause between runs, seconds (default 0.5)")
+    p.add_argument("--home", choices=("fresh", "kept"), default="fresh",
+                   help="fresh: a new empty HOME for every run (a first start; default); kept: one HOME per "
+                        "program for all its runs, so counted runs find the caches the warm-up wrote")
+    p.add_argument("--nice", type=int, default=0,
+                   help="scheduling priority of the X server, the watcher and the programs; negative "
+                        "(as root) shields them from other work on a shared machine (default 0)")
     p.add_argument("--xvfb-per-run", action="store_true", help="a new Xvfb for every run instead of one shared")
     p.add_argument("--timeline", nargs="?", const="browser", metavar="PROGRAM",
                    help="instead of pairs: time the start-up events of one program "
