@@ -22,6 +22,8 @@ static double cpu_now(void)
 
 char *volatile held; /* kept visible so the compiler cannot drop the memory */
 
+static int ready[2]; /* helpers report here once their memory and CPU are spent */
+
 static void hold_memory(long mib, long burn_ms, int stubborn)
 {
     if (stubborn) signal(SIGTERM, SIG_IGN);
@@ -30,6 +32,8 @@ static void hold_memory(long mib, long burn_ms, int stubborn)
     if (held) memset(held, 1, n); /* touched, so it is resident */
     double until = cpu_now() + burn_ms / 1000.0;
     while (cpu_now() < until) { /* known CPU use for the watcher to find */ }
+    if (write(ready[1], "", 1) != 1) _exit(1);
+    close(ready[1]);
     for (;;) pause();
 }
 
@@ -51,6 +55,8 @@ int main(int argc, char **argv)
             return 2;
         }
     }
+    if (pipe(ready) < 0) return 1;
+    int helpers = (child_mib > 0) + (orphan_mib > 0);
     if (child_mib > 0 && fork() == 0) hold_memory(child_mib, burn_ms, stubborn);
     if (orphan_mib > 0) {
         /* The middle process exits at once, so its child is re-parented. */
@@ -62,6 +68,11 @@ int main(int argc, char **argv)
         waitpid(middle, NULL, 0);
     }
 
+    /* The window appears only when the helpers are done, however busy the
+     * machine, so what the watcher reads at that moment is known. */
+    close(ready[1]);
+    char byte;
+    while (helpers > 0 && read(ready[0], &byte, 1) == 1) helpers--;
     usleep((useconds_t)delay_ms * 1000);
     Display *dpy = XOpenDisplay(NULL);
     if (!dpy) { fprintf(stderr, "greenbox: cannot open display\n"); return 1; }

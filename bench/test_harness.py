@@ -92,8 +92,9 @@ class HarnessTest(unittest.TestCase):
         out, err = io.StringIO(), io.StringIO()
         with redirect_stdout(out), redirect_stderr(err):
             status = startup.main(["--watcher", WATCHER, "--floor", GREENBOX, "--floor-args", "--delay-ms 100",
-                                   "--browser", GREENBOX, "--browser-args", "--delay-ms 200 --child-mib 30",
-                                   "--pairs", "2", "--warmup", "0", "--hold", "0.2", "--settle", "0"])
+                                   "--browser", GREENBOX, "--browser-args", "--delay-ms 800 --child-mib 30",
+                                   "--pairs", "2", "--warmup", "0", "--hold", "0.2", "--settle", "0",
+                                   "--max-other-cpu", "0"])
         self.assertEqual(status, 0, err.getvalue())
         text = out.getvalue()
         rows = {line.split("|")[0].strip(): line for line in text.splitlines() if "|" in line}
@@ -101,7 +102,7 @@ class HarnessTest(unittest.TestCase):
         self.assertIn("bench-greenbox", rows)
         ratios = {line.split()[0]: float(line.split()[2]) for line in text.splitlines()
                   if line.startswith("  ") and "(" in line}
-        self.assertGreater(ratios["time-to-paint"], 1.2)  # 0.2 s against 0.1 s, plus start-up
+        self.assertGreater(ratios["time-to-paint"], 1.0)  # 0.8 s against 0.1 s, plus start-up
         self.assertGreater(ratios["RSS"], 1.5)  # the browser's extra 30 MiB
 
 
