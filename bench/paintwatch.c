@@ -444,6 +444,10 @@ static int wait_tree_gone(ProcList *l, double seconds)
     return 1;
 }
 
+/* A window can vanish between its event and our question about it; such
+ * errors must not end the watcher, which would leave the program running. */
+static int ignore_x_error(Display *dpy, XErrorEvent *e) { (void)dpy; (void)e; return 0; }
+
 static void usage(void)
 {
     fprintf(stderr,
@@ -488,6 +492,7 @@ int main(int argc, char **argv)
     Capture cap = {0};
     cap.dpy = XOpenDisplay(NULL);
     if (!cap.dpy) { fprintf(stderr, "paintwatch: cannot open display\n"); return 1; }
+    XSetErrorHandler(ignore_x_error);
     if (capture_init(&cap, colour, rx, ry, rw, rh) < 0) return 1;
     long before = cap.fixed ? capture_count(&cap, cap.x, cap.y, cap.w, cap.h, min_pixels)
                             : capture_count(&cap, 0, 0, cap.sw, cap.sh, min_pixels);
@@ -509,8 +514,12 @@ int main(int argc, char **argv)
 
     /* Every process of the run inherits this; whatever still carries it at the
      * end escaped the tree. */
-    char marker[96];
-    snprintf(marker, sizeof marker, "PAINTWATCH_RUN=%d.%ld", (int)getpid(), (long)time(NULL));
+    char marker[160];
+    const char *given = getenv("PAINTWATCH_RUN"); /* the caller's own, to check after us */
+    if (given && *given && strlen(given) < 100)
+        snprintf(marker, sizeof marker, "PAINTWATCH_RUN=%s", given);
+    else
+        snprintf(marker, sizeof marker, "PAINTWATCH_RUN=%d.%ld", (int)getpid(), (long)time(NULL));
 
     int execpipe[2];
     if (pipe2(execpipe, O_CLOEXEC) < 0) { perror("pipe2"); return 1; }
@@ -543,7 +552,7 @@ int main(int argc, char **argv)
     }
     double exec_done = mono_now() - t0;
 
-    double deadline = t0 + timeout, next_capture = t0, paint_at = -1, cpu_at_paint = 0;
+    double deadline = t0 + timeout, next_capture = t0, next_scan = t0, paint_at = -1, cpu_at_paint = 0;
     long paint_pixels = 0, captures = 0;
     size_t procs_at_paint = 0;
     int result = 0;
@@ -575,7 +584,10 @@ int main(int argc, char **argv)
         if (paint_at < 0 && child_status >= 0) { result = EXIT_EARLY; break; }
         if (paint_at >= 0 && now >= t0 + paint_at + hold) break;
         if (paint_at < 0 && now >= deadline) { result = EXIT_TIMEOUT; break; }
-        if (timeline) {
+        if (timeline && paint_at < 0 && now >= next_scan) {
+            /* A scan of /proc costs about 2 ms of CPU here: every 20 ms keeps
+             * the watcher's share of a core under a tenth. */
+            next_scan = now + 0.020;
             list_processes(&procs);
             mark_descendants(&procs, getpid());
             const char *self = strrchr(prog[0], '/') ? strrchr(prog[0], '/') + 1 : prog[0];
@@ -624,7 +636,7 @@ int main(int argc, char **argv)
         }
         if (XQLength(cap.dpy) > 0) continue;
         double wake = paint_at < 0 ? next_capture : t0 + paint_at + hold;
-        if (timeline && paint_at < 0 && wake > mono_now() + interval) wake = mono_now() + interval;
+        if (timeline && paint_at < 0 && wake > next_scan) wake = next_scan;
         double wait = wake - mono_now();
         if (wait < 0) wait = 0;
         struct timespec ts = { (time_t)wait, (long)((wait - (time_t)wait) * 1e9) };

@@ -151,6 +151,33 @@ def run_env(home, display, fresh=True):
     return env
 
 
+def marked_processes(marker):
+    """Processes whose environment carries the run's marker: after the run,
+    whatever escaped the watcher's clean-up (or outlived the watcher)."""
+    entry = ("PAINTWATCH_RUN=" + marker).encode()
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % name, "rb") as f:
+                if entry in f.read().split(b"\0"):
+                    found.append(int(name))
+        except OSError:
+            pass  # gone meanwhile, or a kernel thread
+    return found
+
+
+def end_leftovers(marker):
+    found = marked_processes(marker)
+    for pid in found:
+        try:
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return found
+
+
 class Runner:
     def __init__(self, args, workdir):
         self.args = args
@@ -186,9 +213,11 @@ class Runner:
             watcher.append("--timeline")
         shot = os.path.join(self.workdir, "run%03d-%s.ppm" % (self.count, label))
         watcher += ["--shot", shot]
+        env = run_env(home, self.display.name, fresh)
+        env["PAINTWATCH_RUN"] = marker = "%d.%d.%s" % (os.getpid(), self.count, os.urandom(4).hex())
         try:
             with open(log_path, "wb") as log:
-                proc = subprocess.Popen(watcher + ["--"] + command, env=run_env(home, self.display.name, fresh),
+                proc = subprocess.Popen(watcher + ["--"] + command, env=env,
                                         cwd=home, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                         stderr=log, start_new_session=True, preexec_fn=niceness(a.nice))
                 try:
@@ -199,10 +228,15 @@ class Runner:
                     proc.communicate(timeout=15)
                     raise
         finally:
+            # The watcher ends the tree itself; this catches what outlived it.
+            leftovers = end_leftovers(marker)
             if a.home != "kept":
                 shutil.rmtree(home, ignore_errors=True)
             if a.xvfb_per_run:
                 self.close()
+        if leftovers:
+            raise BenchError("%s (%s): processes outlived the watcher and were killed: %s" % (
+                label, " ".join(command), " ".join(map(str, leftovers))))
         result = parse_watcher_output(out.decode(errors="replace"))
         if proc.returncode != 0 or "paint" not in result:
             reasons = {3: "the green text never appeared within %gs" % a.timeout,

@@ -88,6 +88,20 @@ class WatcherTest(unittest.TestCase):
 
 
 class HarnessTest(unittest.TestCase):
+    def test_leftovers_are_found_by_marker_and_ended(self):
+        # What the watcher could not end (or outlived it) is still found by
+        # the marker in its environment, and only that.
+        env = dict(os.environ, PAINTWATCH_RUN="smoke.%d" % os.getpid())
+        marked = subprocess.Popen(["sleep", "60"], env=env)
+        other = subprocess.Popen(["sleep", "60"], env=dict(env, PAINTWATCH_RUN="smoke.other"))
+        try:
+            self.assertEqual(startup.end_leftovers("smoke.%d" % os.getpid()), [marked.pid])
+            self.assertEqual(marked.wait(10), -9)
+            self.assertIsNone(other.poll())
+        finally:
+            other.kill()
+            other.wait()
+
     def test_pairs_report(self):
         out, err = io.StringIO(), io.StringIO()
         with redirect_stdout(out), redirect_stderr(err):
