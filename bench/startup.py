@@ -317,15 +317,16 @@ def report_pairs(runs_a, runs_b, a_label, b_label, args, redone=0):
         lines.append("%d pair(s) measured again because other processes used over %g s of CPU meanwhile" % (
             redone, args.max_other_cpu))
     lines.append("")
-    head = "%-12s" % "program"
-    sub = "%-12s" % ""
+    width = max(12, len(a_label), len(b_label))
+    head = "%-*s" % (width, "program")
+    sub = "%-*s" % (width, "")
     for _, title, _, _ in METRICS:
         head += " | %-23s" % title
         sub += " | %7s %7s %7s" % ("median", "min", "max")
     lines.append(head)
     lines.append(sub)
     for label, runs in ((a_label, runs_a), (b_label, runs_b)):
-        row = "%-12s" % label
+        row = "%-*s" % (width, label)
         for key, _, _, fmt in METRICS:
             row += " | " + " ".join("%7s" % fmt.format(v) for v in summary([r[key] for r in runs]))
         lines.append(row)
