@@ -674,6 +674,13 @@ int main(int argc, char **argv)
             printf("proc_mem=%d %s %ld %ld\n", (int)procs.v[k].pid, procs.v[k].comm, rss, pss);
         }
         printf("procs=%zu\nrss_kib=%ld\npss_kib=%ld\n", n, rss_total, pss_total);
+        /* WebKit processes of other programs share our libraries' pages and
+         * so lower our PSS: say how many there were. */
+        size_t foreign = 0;
+        for (size_t k = 0; k < procs.n; k++)
+            foreign += !procs.v[k].in_tree && procs.v[k].pid != getpid() &&
+                       strncmp(procs.v[k].comm, "WebKit", 6) == 0;
+        printf("foreign_webkit=%zu\n", foreign);
     }
 
     /* Ending: first the program alone, as a desktop would, so WebKit's helpers

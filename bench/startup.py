@@ -262,6 +262,7 @@ class Runner:
             "procs": int(result["procs"]),
             "other_cpu": float(result.get("other_cpu", 0)),
             "steal": float(result.get("steal", 0)),
+            "foreign_webkit": int(result.get("foreign_webkit", 0)),
             "captures": int(result.get("captures", 0)),
             "ending": result.get("ending"),
             "events": {name: float(t) for t, name in result["event"]} | {"exec": float(result["exec"])},
@@ -302,6 +303,11 @@ def load_note(runs):
         lines.append("Warning: in %d of %d counted runs something else used over %.1f s of CPU; those figures "
                      "are noisy (PSS too, if it mapped the same libraries). Rerun on a quiet machine or with "
                      "more pairs." % (n_busy, len(runs), OTHER_CPU_BUSY))
+    shared = sum(1 for r in runs if r["foreign_webkit"])
+    if shared:
+        lines.append("Warning: in %d of %d counted runs WebKit processes of other programs were running; they "
+                     "share library pages with the measured ones, so PSS reads low and varies. Compare RSS."
+                     % (shared, len(runs)))
     return "\n".join(lines)
 
 
