@@ -12,6 +12,7 @@ import tempfile
 import threading
 import time
 import warnings
+from collections import Counter
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from Xlib import X, display as xdisplay, protocol
@@ -191,10 +192,11 @@ class Image:
 
     @classmethod
     def from_ppm(cls, ppm):
-        # A binary PPM as ImageMagick writes it: "P6\n<width> <height>\n255\n" and the pixels.
-        magic, width, height, depth, data = ppm.split(maxsplit=4)
-        assert magic == b"P6" and depth == b"255", "not an 8-bit PPM"
-        return cls(int(width), int(height), data)
+        # A binary PPM as ImageMagick writes it: "P6\n<width> <height>\n255\n" and the pixels,
+        # which begin right after the one white space that ends the header.
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        assert header, "not an 8-bit PPM"
+        return cls(int(header[1]), int(header[2]), ppm[header.end():])
 
     def pixel(self, x, y):
         i = 3 * (y * self.width + x)
@@ -228,7 +230,7 @@ class Image:
         """Where text is drawn: pixels nearer the darkest than the most common shade, as a set of
         (x, y) from the top left of the ink's own bounding box."""
         shades = [self.luminance(x, y) for y in range(self.height) for x in range(self.width)]
-        paper = max(set(shades), key=shades.count)
+        paper = Counter(shades).most_common(1)[0][0]
         cut = (paper + min(shades)) / 2
         dots = {(i % self.width, i // self.width) for i, shade in enumerate(shades) if shade < cut}
         if not dots:
@@ -265,6 +267,9 @@ def split_into_lines(lines, text, font):
 
     found, start = [], 0
     for line in lines:
+        if start == len(text):
+            found.append(("", 0.0))  # a line more than the text has
+            continue
         # The longest part drawn no wider than the line, give or take a pixel or two.
         room, low, high = width(line) + 2, start + 1, len(text)
         while low < high:
