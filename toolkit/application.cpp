@@ -10,6 +10,7 @@
 
 #include "toolkit/dialogs.h"
 #include "toolkit/gtk_support.h"
+#include "toolkit/webengine.h"
 
 namespace tk {
 namespace {
@@ -90,7 +91,9 @@ TApplication::~TApplication() = default;
 void TApplication::Initialize() {
   if (gdk_display_get_default()) return;
   SetProgramName();
+  PrepareWebEngine();  // the sandbox check runs while GTK starts
   if (!gtk_init_check(nullptr, nullptr)) throw Exception(u"Cannot open the display.");
+  PrepareWebEngine();  // the network process starts while the forms are built
   InstallStyle();
   InstallWindowIcons();
 }

@@ -1,6 +1,6 @@
 #include "toolkit/sandbox.h"
 
-#include <glib.h>
+#include <gio/gio.h>
 
 #include <memory>
 #include <optional>
@@ -11,6 +11,12 @@ namespace {
 SandboxCheck current_check = ProbeSandbox;
 std::optional<bool> answer;
 
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+// The real check, once started and not yet asked for.
+std::unique_ptr<GSubprocess, Unref> pending_probe;
+
 bool Installed(const char* program) {
   std::unique_ptr<char, decltype(&g_free)> path(g_find_program_in_path(program), g_free);
   return path != nullptr;
@@ -18,16 +24,20 @@ bool Installed(const char* program) {
 
 }  // namespace
 
-bool ProbeSandbox() {
-  if (!Installed("bwrap") || !Installed("xdg-dbus-proxy")) return false;
+void StartSandboxProbe() {
+  if (pending_probe || !Installed("bwrap") || !Installed("xdg-dbus-proxy")) return;
   const char* argv[] = {"bwrap", "--ro-bind", "/", "/", "--unshare-pid", "--unshare-ipc", "--unshare-uts",
                         "--unshare-cgroup-try", "--die-with-parent", "true", nullptr};
-  int status = -1;
-  if (!g_spawn_sync(nullptr, const_cast<char**>(argv), nullptr,
-                    GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
-                    nullptr, nullptr, nullptr, &status, nullptr))
-    return false;
-  return g_spawn_check_wait_status(status, nullptr);
+  pending_probe.reset(g_subprocess_newv(argv, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
+                                                               G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+                                        nullptr));
+}
+
+bool ProbeSandbox() {
+  StartSandboxProbe();
+  if (!pending_probe) return false;
+  const std::unique_ptr<GSubprocess, Unref> probe = std::move(pending_probe);
+  return g_subprocess_wait_check(probe.get(), nullptr, nullptr);
 }
 
 bool SandboxAvailable() {

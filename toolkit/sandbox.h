@@ -17,4 +17,7 @@ SandboxCheck ReplaceSandboxCheck(SandboxCheck check);
 // that WebKit's sandbox uses.
 bool ProbeSandbox();
 
+// Starts the real check in the background, so that its answer is ready when first asked for.
+void StartSandboxProbe();
+
 }  // namespace tk

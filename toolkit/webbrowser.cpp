@@ -1,16 +1,10 @@
 #include "toolkit/webbrowser.h"
 
-#include "toolkit/sandbox.h"
+#include "toolkit/webengine.h"
 #include "toolkit/webpages.h"
 
 namespace tk {
 namespace {
-
-WebKitWebContext* NewContext() {
-  WebKitWebContext* context = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_sandbox_enabled(context, SandboxAvailable());
-  return context;
-}
 
 GtkWidget* NewView(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -25,10 +19,7 @@ GtkWidget* NewView(WebKitWebContext* context) {
 
 }  // namespace
 
-TWebBrowser::TWebBrowser(Component* owner)
-    : Control(owner, NewView(NewContext())),
-      context_(RefPtr<WebKitWebContext>::Adopt(webkit_web_view_get_context(View()))) {
-  // The view took its own reference; ours came from NewContext and is adopted above.
+TWebBrowser::TWebBrowser(Component* owner) : Control(owner, NewView(SharedWebContext())) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::WebProcessTerminated>(view, "web-process-terminated", this);

@@ -73,7 +73,6 @@ class TWebBrowser : public Control {
     std::string content;
     std::string base_url;
   };
-  RefPtr<WebKitWebContext> context_;
   std::optional<Markup> markup_;     // what LoadFromStrings was last given
   bool markup_pending_ = false;      // a load of that markup has started and not yet committed
   bool showing_markup_ = false;      // the committed document is that markup

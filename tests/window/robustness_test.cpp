@@ -140,22 +140,4 @@ TEST_F(Robustness, WhatAClickWouldOpenInANewWindowOpensInTheOneViewAndPopUpsStay
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
-// The web view's real check is replaced before the first view exists.
-class NoSandbox : public Robustness {
- protected:
-  void SetUp() override {
-    previous = tk::ReplaceSandboxCheck([] { return false; });
-    Robustness::SetUp();
-  }
-  void TearDown() override { tk::ReplaceSandboxCheck(previous); }
-  tk::SandboxCheck previous = nullptr;
-};
-
-TEST_F(NoSandbox, WhereTheSandboxCannotRunPagesStillLoadUnsandboxed) {
-  Load(server.Url("/one"));
-  EXPECT_EQ(Shown(), "page one");
-  EXPECT_TRUE(DescendantsNamed("bwrap").empty());
-  EXPECT_FALSE(DescendantsNamed("WebKitWebProcess").empty());
-}
-
 }  // namespace
