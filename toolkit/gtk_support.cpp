@@ -1,6 +1,41 @@
 #include "toolkit/gtk_support.h"
 
+#include <memory>
+
+#include <algorithm>
+
 namespace tk {
+
+struct DeferredCalls::Call {
+  DeferredCalls* owner;
+  std::function<void()> action;
+  guint source = 0;
+};
+
+DeferredCalls::~DeferredCalls() {
+  // An action may be running right now (and destroying this owner): detach before removing.
+  const std::vector<Call*> pending = std::move(pending_);
+  for (Call* call : pending) call->owner = nullptr;
+  for (Call* call : pending) g_source_remove(call->source);
+}
+
+void DeferredCalls::Post(std::function<void()> action) {
+  auto* call = new Call{this, std::move(action)};  // owned by the source: Forget deletes it
+  call->source = g_idle_add_full(G_PRIORITY_DEFAULT, Run, call, Forget);
+  pending_.push_back(call);
+}
+
+gboolean DeferredCalls::Run(gpointer data) {
+  Guarded(static_cast<Call*>(data)->action);
+  return G_SOURCE_REMOVE;
+}
+
+void DeferredCalls::Forget(gpointer data) {
+  std::unique_ptr<Call> call(static_cast<Call*>(data));
+  if (!call->owner) return;
+  auto& pending = call->owner->pending_;
+  pending.erase(std::remove(pending.begin(), pending.end(), call.get()), pending.end());
+}
 
 WidgetHandle::WidgetHandle(GtkWidget* widget, void* signal_owner) : widget_(widget), signal_owner_(signal_owner) {
   g_object_ref_sink(widget_);

@@ -5,7 +5,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <type_traits>
+#include <vector>
 #include <utility>
 
 namespace tk {
@@ -21,6 +23,24 @@ void Guarded(F&& action) noexcept {
     HandleEventException();
   }
 }
+
+// Runs actions from the main loop once the event being handled is done, each inside the
+// guard. Actions still pending when it goes are dropped, so none outlives its owner.
+class DeferredCalls {
+ public:
+  DeferredCalls() = default;
+  ~DeferredCalls();
+  DeferredCalls(const DeferredCalls&) = delete;
+  DeferredCalls& operator=(const DeferredCalls&) = delete;
+
+  void Post(std::function<void()> action);
+
+ private:
+  struct Call;
+  static gboolean Run(gpointer call);
+  static void Forget(gpointer call);
+  std::vector<Call*> pending_;  // owned by their idle sources
+};
 
 // One strong reference to a GObject; a floating reference is sunk.
 template <class T>

@@ -55,7 +55,9 @@ void TMenuItem::InsertChild(Component& child) {
 }
 
 void TMenuItem::Activated() {
-  if (OnClick) OnClick(this);
+  clicks_.Post([this] {
+    if (OnClick) OnClick(this);
+  });
 }
 
 bool TMenuItem::ReadProperty(std::string_view name, const PropertyValue& value) {

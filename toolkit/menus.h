@@ -39,6 +39,7 @@ class TMenuItem : public Component {
   // Kept for the form description; it has no effect on a desktop menu.
   bool Locked = false;
 
+  // Raised from the event loop just after the item is chosen (see TButton::OnClick).
   NotifyEvent OnClick;
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
@@ -50,6 +51,7 @@ class TMenuItem : public Component {
  private:
   void Activated();
   WidgetHandle widget_;
+  DeferredCalls clicks_;
 };
 
 }  // namespace tk

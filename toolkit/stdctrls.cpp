@@ -19,7 +19,9 @@ void TButton::SetText(const UString& text) {
 }
 
 void TButton::Clicked() {
-  if (OnClick) OnClick(this);
+  clicks_.Post([this] {
+    if (OnClick) OnClick(this);
+  });
 }
 
 bool TButton::ReadProperty(std::string_view name, const PropertyValue& value) {

@@ -16,6 +16,9 @@ class TButton : public Control {
   UString Text() const;
   void SetText(const UString& text);
 
+  // Raised from the event loop just after the click: whoever clicked (a pointer, a key, an
+  // assistive tool's action) gets its answer before the handler runs, so a modal box opened by
+  // the handler blocks no one.
   NotifyEvent OnClick;
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
@@ -23,6 +26,7 @@ class TButton : public Control {
 
  private:
   void Clicked();
+  DeferredCalls clicks_;
 };
 
 enum class InteractiveGesture { Zoom, Pan, Rotate, TwoFingerTap, PressAndTap, LongTap, DoubleTap };

@@ -155,12 +155,10 @@ class Menus(BrowserTest):
         self.assertEqual([w.name for w in self.a11y.windows()], ["Tarnwick"])
         self.assertIsNone(self.browser.process.poll())
 
-    @unittest.expectedFailure
     def test_about_chosen_by_a_screen_reader_can_be_read_by_it(self):
-        # Fails: the box's modal loop runs inside the accessibility bridge's handling of the
-        # "choose" request, and the bridge answers nothing more until the box closes, so the
-        # screen reader that opened the box cannot read it (or anything else in the program).
-        # Chosen with the mouse or the keyboard the same box can be read (the test above).
+        # The box's modal loop must not run inside the accessibility bridge's handling of the
+        # "choose" request: the bridge would answer nothing more until the box closed, and the
+        # screen reader that opened the box could not read it.
         self.a11y.press(self.a11y.menu_item("Help", "About"))
         box = wait_for(lambda: next((w for w in self.a11y.windows() if w.name != "Tarnwick"), None),
                        timeout=10, what="the box, through AT-SPI")

@@ -99,3 +99,22 @@ TEST_F(EditInWindow, TextPromptHintAndNonAsciiTextReachGtk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ButtonClick, RunsTheHandlerAfterTheClickReturnsAndNeverAfterTheButtonIsGone) {
+  auto form = std::make_unique<tk::TForm>(nullptr);
+  auto* button = new tk::TButton(form.get());
+  int clicks = 0;
+  button->OnClick = [&](tk::Component*) { ++clicks; };
+  gtk_button_clicked(GTK_BUTTON(button->Widget()));
+  EXPECT_EQ(clicks, 0) << "not inside the click";
+  ASSERT_TRUE(testing_support::RunUntil([&] { return clicks == 1; }));
+
+  gtk_button_clicked(GTK_BUTTON(button->Widget()));
+  form.reset();
+  testing_support::RunFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace

@@ -103,6 +103,7 @@ TEST_F(Commands, AboutShowsTheNameAndTheHomePageWithOneOkButton) {
   RecordingDialogs dialogs;
   form->Edit1->SetText(u"kept");
   Choose(form->MenuItemAbout);
+  ASSERT_TRUE(RunUntil([&] { return !dialogs.Shown().empty(); }));
   ASSERT_EQ(dialogs.Shown().size(), 1u);
   const ShownDialog& about = dialogs.Shown()[0];
   EXPECT_EQ(about.text, u"Tarnwick\n" + std::u16string(HomePageUrl));
