@@ -108,9 +108,15 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
 void TWebBrowser::StartingLoad() {
   markup_pending_ = false;
   crashed_.reset();
+  certificate_page_.reset();
 }
 
 void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_FINISHED && certificate_page_) {
+    const Instead page = std::move(*certificate_page_);
+    certificate_page_.reset();
+    ShowInstead(page.html, page.uri);
+  }
   if (event != WEBKIT_LOAD_COMMITTED) return;
   showing_markup_ = markup_pending_;
   markup_pending_ = false;
@@ -131,7 +137,10 @@ void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason)
 }
 
 gboolean TWebBrowser::CertificateFailed(char* uri, GTlsCertificate*, GTlsCertificateFlags errors) {
-  ShowInstead(CertificatePage(uri ? uri : "", errors), uri ? uri : "");
+  // Shown once the failed load has finished: a load started from inside this signal races
+  // with the failing one, and may be cancelled by it.
+  const std::string address = uri ? uri : "";
+  certificate_page_ = Instead{CertificatePage(address, errors), address};
   return TRUE;  // handled: the page is not shown, and there is no exception to allow
 }
 

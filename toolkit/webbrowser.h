@@ -83,6 +83,12 @@ class TWebBrowser : public Control {
     bool was_markup;
   };
   std::optional<Crashed> crashed_;
+  // A page to show once the load in progress has finished.
+  struct Instead {
+    std::string html;
+    std::string uri;
+  };
+  std::optional<Instead> certificate_page_;
 };
 
 }  // namespace tk

@@ -98,7 +98,7 @@ TEST_F(Robustness, ACertificateThatDoesNotVerifyStopsTheLoadWithAPageNamingThePr
     HttpServer secure(base + ".pem", base + ".key");
     secure.Page("/secret", "<p>must not be shown</p>");
     form->WebBrowser1->Navigate(tk::FromUtf8(secure.Url("/secret")));
-    ASSERT_TRUE(WaitForText(view(), "certificate is not valid"));
+    ASSERT_TRUE(WaitForText(view(), "certificate is not valid")) << ViewUri(view()) << ": " << Shown();
     EXPECT_THAT(Shown(), HasSubstr("unknown issuer"));
     EXPECT_THAT(Shown(), testing::Not(HasSubstr("must not be shown")));
     EXPECT_TRUE(secure.Requests().empty());
