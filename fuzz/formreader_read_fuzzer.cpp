@@ -5,6 +5,7 @@
 //
 // Inputs that would create a TWebBrowser are left out: each web view costs about half a second
 // here, which would bring the run down to a few inputs a second. The window tests read one.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,13 +55,13 @@ class FuzzForm : public tk::TForm {
   }
 };
 
-// Gives the window a size, as showing it would, so that the controls are laid out from the
-// rectangles just read; without mapping anything on the display.
+// Gives the window a size, as showing it would (never below its minimum), so that the controls
+// are laid out from the rectangles just read; without mapping anything on the display.
 void LayOut(tk::TForm& form, int width, int height) {
   GtkWidget* window = GTK_WIDGET(form.Window());
   GtkRequisition minimum;
   gtk_widget_get_preferred_size(window, &minimum, nullptr);
-  GtkAllocation allocation{0, 0, width, height};
+  GtkAllocation allocation{0, 0, std::max(width, minimum.width), std::max(height, minimum.height)};
   gtk_widget_size_allocate(window, &allocation);
 }
 
@@ -74,6 +75,8 @@ bool CreatesWebBrowser(const tk::DescriptionObject& object) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A critical from GTK means the layer misused it: stop there, as for a crash.
+  g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
   try {
     tk::Application->Initialize();
   } catch (const tk::Exception& error) {

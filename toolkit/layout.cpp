@@ -22,16 +22,17 @@ tk::ClientArea* AreaOf(gpointer widget) {
   return G_TYPE_CHECK_INSTANCE_CAST(widget, tk_client_area_get_type(), TkClientArea)->area;
 }
 
+// A description may give a negative client size; GTK wants natural >= minimum.
 void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
   tk::ClientArea* area = AreaOf(widget);
   *minimum = 0;
-  *natural = area ? area->DesignWidth() : 0;
+  *natural = area ? std::max(0, area->DesignWidth()) : 0;
 }
 
 void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
   tk::ClientArea* area = AreaOf(widget);
   *minimum = 0;
-  *natural = area ? area->DesignHeight() : 0;
+  *natural = area ? std::max(0, area->DesignHeight()) : 0;
 }
 
 void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {

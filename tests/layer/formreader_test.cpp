@@ -162,12 +162,18 @@ TEST(FormReader, EveryFaultNamesItsLine) {
   }
 }
 
-TEST(FormReader, NumbersBeyondAnyScreenAreLaidOutWithoutOverflow) {
+TEST(FormReader, NumbersOutOfAnyScreensRangeReachGtkWithinRange) {
   ReaderForm form;
   std::string text = Broken("Position.X = 12.5", "Position.X = -1e300");
   text.replace(text.find("Position.Y = -3"), 15, "Position.Y = 2147483647");
   text.replace(text.find("Size.Width = 1.5E2"), 18, "Size.Width = 1e300");
+  text.replace(text.find("ClientWidth = 300"), 17, "ClientWidth = -300");
   form.Read(text);
+  // A negative client size asks for no room, not for less than none (asked of the widget class
+  // itself: GTK's own wrapper would mend the answer with a warning).
+  int minimum = -1, natural = -1;
+  GTK_WIDGET_GET_CLASS(form.ClientWidget())->get_preferred_width(form.ClientWidget(), &minimum, &natural);
+  EXPECT_EQ(natural, 0);
   form.Show();
   ASSERT_TRUE(testing_support::RunUntil([&] { return gtk_widget_get_mapped(form.Button1->Widget()); }));
   // Below the menu bar, far down and far left: not wrapped round to the other side.
