@@ -72,11 +72,26 @@ bool CreatesWebBrowser(const tk::DescriptionObject& object) {
   return false;
 }
 
+// GTK warns whenever a control gets less room than its theme's minimum, which the layout does
+// on purpose (each control keeps the exact rectangle it was given): those are dropped. Any
+// other warning or critical means the layer misused GTK, and stops the run as a crash would.
+GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer data) {
+  const char* message = "";
+  for (gsize i = 0; i < count; ++i)
+    if (g_strcmp0(fields[i].key, "MESSAGE") == 0 && fields[i].length < 0)
+      message = static_cast<const char*>(fields[i].value);
+  if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) {
+    if ((level & G_LOG_LEVEL_WARNING) && g_str_has_prefix(message, "Negative content ")) return G_LOG_WRITER_HANDLED;
+    g_log_writer_default(level, fields, count, data);
+    std::abort();
+  }
+  return g_log_writer_default(level, fields, count, data);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A critical from GTK means the layer misused it: stop there, as for a crash.
-  g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
+  g_log_set_writer_func(WriteLog, nullptr, nullptr);
   try {
     tk::Application->Initialize();
   } catch (const tk::Exception& error) {
