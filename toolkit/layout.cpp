@@ -22,16 +22,17 @@ tk::ClientArea* AreaOf(gpointer widget) {
   return G_TYPE_CHECK_INSTANCE_CAST(widget, tk_client_area_get_type(), TkClientArea)->area;
 }
 
+// A description may give a negative client size; GTK wants natural >= minimum.
 void PreferredWidth(GtkWidget* widget, gint* minimum, gint* natural) {
   tk::ClientArea* area = AreaOf(widget);
   *minimum = 0;
-  *natural = area ? area->DesignWidth() : 0;
+  *natural = area ? std::max(0, area->DesignWidth()) : 0;
 }
 
 void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
   tk::ClientArea* area = AreaOf(widget);
   *minimum = 0;
-  *natural = area ? area->DesignHeight() : 0;
+  *natural = area ? std::max(0, area->DesignHeight()) : 0;
 }
 
 void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
@@ -78,6 +79,17 @@ static void tk_client_area_init(TkClientArea* self) {
 }
 
 namespace tk {
+namespace {
+
+// A logical coordinate or length as GTK takes it. A description may hold any number, so it is
+// kept within a range far beyond any screen, where adding the area's own offset cannot overflow.
+int ToPixels(double value) {
+  constexpr double kLimit = 1 << 24;
+  if (std::isnan(value)) return 0;
+  return static_cast<int>(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
+
+}  // namespace
 
 Bounds ApplyAnchors(Bounds bounds, tk::Anchors anchors, double dw, double dh) {
   auto apply = [](double& position, double& size, bool near, bool far, double growth) {
@@ -153,14 +165,14 @@ void ClientArea::Allocate(GtkAllocation* allocation) {
     const Control& control = *child.control;
     const Bounds& b = control.BoundsRect();
     GtkAllocation rect;
-    rect.x = allocation->x + static_cast<int>(std::lround(b.x));
-    rect.y = allocation->y + static_cast<int>(std::lround(b.y));
+    rect.x = allocation->x + ToPixels(b.x);
+    rect.y = allocation->y + ToPixels(b.y);
     if (control.SizePlatformDefault()) {
       rect.width = natural.width;
       rect.height = natural.height;
     } else {
-      rect.width = std::max(1, static_cast<int>(std::lround(b.width)));
-      rect.height = std::max(1, static_cast<int>(std::lround(b.height)));
+      rect.width = std::max(1, ToPixels(b.width));
+      rect.height = std::max(1, ToPixels(b.height));
     }
     gtk_widget_size_allocate(child.widget, &rect);
   }

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/main_loop.h"
 #include "toolkit/exception.h"
 #include "toolkit/formreader.h"
 #include "toolkit/forms.h"
@@ -159,6 +160,28 @@ TEST(FormReader, EveryFaultNamesItsLine) {
       EXPECT_THAT(error.what(), StartsWith(c.message)) << c.description;
     }
   }
+}
+
+TEST(FormReader, NumbersOutOfAnyScreensRangeReachGtkWithinRange) {
+  ReaderForm form;
+  std::string text = Broken("Position.X = 12.5", "Position.X = -1e300");
+  text.replace(text.find("Position.Y = -3"), 15, "Position.Y = 2147483647");
+  text.replace(text.find("Size.Width = 1.5E2"), 18, "Size.Width = 1e300");
+  text.replace(text.find("ClientWidth = 300"), 17, "ClientWidth = -300");
+  form.Read(text);
+  // A negative client size asks for no room, not for less than none (asked of the widget class
+  // itself: GTK's own wrapper would mend the answer with a warning).
+  int minimum = -1, natural = -1;
+  GTK_WIDGET_GET_CLASS(form.ClientWidget())->get_preferred_width(form.ClientWidget(), &minimum, &natural);
+  EXPECT_EQ(natural, 0);
+  form.Show();
+  ASSERT_TRUE(testing_support::RunUntil([&] { return gtk_widget_get_mapped(form.Button1->Widget()); }));
+  // Below the menu bar, far down and far left: not wrapped round to the other side.
+  GtkAllocation a;
+  gtk_widget_get_allocation(form.Button1->Widget(), &a);
+  EXPECT_GT(a.y, 1 << 20);
+  EXPECT_LT(a.x, -(1 << 20));
+  EXPECT_GT(a.width, 1 << 20);
 }
 
 TEST(FormReader, DeepNestingIsRefusedNotRecursedIntoWithoutLimit) {

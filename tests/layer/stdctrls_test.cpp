@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "support/input.h"
@@ -93,7 +94,8 @@ TEST_F(EditInWindow, TextPromptHintAndNonAsciiTextReachGtk) {
   edit->SetHint(u"ヒント");
   edit->SetText(u"日本語 \U0001F600");
   EXPECT_STREQ(gtk_entry_get_placeholder_text(GTK_ENTRY(edit->Widget())), "Input URL");
-  EXPECT_STREQ(gtk_widget_get_tooltip_text(edit->Widget()), "ヒント");
+  const std::unique_ptr<char, decltype(&g_free)> tooltip(gtk_widget_get_tooltip_text(edit->Widget()), g_free);
+  EXPECT_STREQ(tooltip.get(), "ヒント");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(edit->Widget())), "日本語 \xF0\x9F\x98\x80");
   EXPECT_EQ(edit->Text(), u"日本語 \U0001F600");
 }

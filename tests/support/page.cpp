@@ -1,8 +1,10 @@
 #include "support/page.h"
 
+#include <memory>
 #include <optional>
 
 #include "support/main_loop.h"
+#include "toolkit/gtk_support.h"
 
 namespace testing_support {
 
@@ -67,25 +69,33 @@ gboolean ViewObserver::ContextMenu(WebKitWebView*, WebKitContextMenu* menu, GdkE
 }
 
 std::string Evaluate(WebKitWebView* view, const std::string& script) {
-  std::optional<std::string> result;
-  auto done = [](GObject* source, GAsyncResult* async, gpointer data) {
-    auto* out = static_cast<std::optional<std::string>*>(data);
+  // WebKit calls back even after a timeout here (cancelled, later): the result lives on the
+  // heap, shared with the callback, never on this stack.
+  using Result = std::shared_ptr<std::optional<std::string>>;
+  const Result result = std::make_shared<std::optional<std::string>>();
+  auto done = [](GObject* source, GAsyncResult* async, gpointer data) noexcept {
+    const std::unique_ptr<Result> out(static_cast<Result*>(data));
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error);
+    const auto value = tk::RefPtr<JSCValue>::Adopt(
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error));
+    const std::unique_ptr<GError, decltype(&g_error_free)> owned_error(error, g_error_free);
     if (!value) {
-      *out = std::string("error: ") + error->message;
-      g_error_free(error);
+      **out = std::string("error: ") + error->message;
       return;
     }
-    char* text = jsc_value_is_object(value) && !jsc_value_is_array(value) ? jsc_value_to_json(value, 0)
-                                                                         : jsc_value_to_string(value);
-    *out = text ? text : "";
-    g_free(text);
-    g_object_unref(value);
+    JSCValue* js = value.get();
+    const std::unique_ptr<char, decltype(&g_free)> text(
+        jsc_value_is_object(js) && !jsc_value_is_array(js) ? jsc_value_to_json(js, 0) : jsc_value_to_string(js), g_free);
+    **out = text ? text.get() : "";
   };
-  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr, done, &result);
-  if (!RunUntil([&] { return result.has_value(); })) return "error: timed out";
-  return *result;
+  const auto cancellable = tk::RefPtr<GCancellable>::Adopt(g_cancellable_new());
+  webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, cancellable.get(), done,
+                                      new Result(result));
+  if (!RunUntil([&] { return result->has_value(); })) {
+    g_cancellable_cancel(cancellable.get());
+    return "error: timed out";
+  }
+  return **result;
 }
 
 std::string ShownText(WebKitWebView* view) {
