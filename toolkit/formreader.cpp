@@ -279,11 +279,13 @@ class Builder {
     if (member == table_.Members().end())
       Fail(object.line, "'" + object.name + "' is not a member of " + table_.ClassName());
     if (!filled_.insert(object.name).second) Fail(object.line, "'" + object.name + "' is described twice");
-    Component& component = *factory->second(&form_);
-    component.SetName(object.name);
-    if (!member->second.assign(component))
+    // Checked before anything is built: a web view, say, is costly to make only to throw away.
+    if (member->second.class_name != object.class_name)
       Fail(object.line, "member '" + object.name + "' is a " + std::string(member->second.class_name) + ", not a " +
                             object.class_name);
+    Component& component = *factory->second(&form_);
+    component.SetName(object.name);
+    member->second.assign(component);
     try {
       component.SetParent(&parent);
     } catch (const Exception& error) {

@@ -1,5 +1,7 @@
 #include "toolkit/forms.h"
 
+#include <algorithm>
+
 #include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/exception.h"
@@ -89,7 +91,10 @@ void TForm::ResizeWindow() {
   const int extra_height = window_height - gtk_widget_get_allocated_height(client_.Widget());
   const int width = client_width_request_ > 0 ? client_width_request_ : ClientWidth();
   const int height = client_height_request_ > 0 ? client_height_request_ : ClientHeight();
-  gtk_window_resize(window, width + extra_width, height + extra_height);
+  // GTK sizes are ints: keep the sum of any size asked for and the menu's within range.
+  static constexpr long kLargest = 1 << 24;
+  auto fit = [](long size) { return static_cast<int>(std::clamp(size, 1L, kLargest)); };
+  gtk_window_resize(window, fit(long{width} + extra_width), fit(long{height} + extra_height));
 }
 
 void TForm::Show() {

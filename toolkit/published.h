@@ -16,7 +16,7 @@ class PublishedTable {
  public:
   using BoundHandler = std::variant<NotifyEvent, KeyEvent>;
   struct MemberSlot {
-    std::string_view class_name;
+    std::string_view class_name;  // the member's class: a description must name this one
     // Stores the component in the member; false when it is not of the member's class.
     std::function<bool(Component&)> assign;
   };
