@@ -92,8 +92,7 @@ void TForm::ResizeWindow() {
   const int width = client_width_request_ > 0 ? client_width_request_ : ClientWidth();
   const int height = client_height_request_ > 0 ? client_height_request_ : ClientHeight();
   // GTK sizes are ints: keep the sum of any size asked for and the menu's within range.
-  static constexpr long kLargest = 1 << 24;
-  auto fit = [](long size) { return static_cast<int>(std::clamp(size, 1L, kLargest)); };
+  auto fit = [](long size) { return static_cast<int>(std::clamp(size, 1L, long{kLargestPixels})); };
   gtk_window_resize(window, fit(long{width} + extra_width), fit(long{height} + extra_height));
 }
 

@@ -84,9 +84,8 @@ namespace {
 // A logical coordinate or length as GTK takes it. A description may hold any number, so it is
 // kept within a range far beyond any screen, where adding the area's own offset cannot overflow.
 int ToPixels(double value) {
-  constexpr double kLimit = 1 << 24;
   if (std::isnan(value)) return 0;
-  return static_cast<int>(std::lround(std::clamp(value, -kLimit, kLimit)));
+  return static_cast<int>(std::lround(std::clamp(value, double{-kLargestPixels}, double{kLargestPixels})));
 }
 
 }  // namespace

@@ -23,6 +23,10 @@ struct Bounds {
   bool operator==(const Bounds&) const = default;
 };
 
+// The largest logical coordinate or length handed to GTK: far beyond any screen, and small
+// enough that adding offsets to it cannot overflow GTK's ints.
+inline constexpr int kLargestPixels = 1 << 24;
+
 // Moves and stretches bounds for a parent that grew by (dw, dh) (negative: shrank). An axis
 // anchored on both sides stretches, one anchored on the far side only moves, and one anchored
 // on neither keeps its centre at the same proportion (half the growth).

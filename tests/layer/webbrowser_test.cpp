@@ -19,7 +19,7 @@ class BrowserInWindow : public testing::Test {
     form.Show();
   }
   WebKitWebView* view() const { return browser->View(); }
-  std::string BodyText() { return Evaluate(view(), "document.body ? document.body.innerText : ''"); }
+  std::string BodyText() { return ShownText(view()); }
 
   tk::TForm form{nullptr};
   tk::TWebBrowser* browser = nullptr;

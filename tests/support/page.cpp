@@ -11,7 +11,6 @@ namespace testing_support {
 LoadWatcher::LoadWatcher(WebKitWebView* view) : view_(view) {
   g_object_ref(view_);
   g_signal_connect(view_, "load-changed", G_CALLBACK(Changed), this);
-  g_signal_connect(view_, "load-failed", G_CALLBACK(LoadFailed), this);
 }
 
 LoadWatcher::~LoadWatcher() {
@@ -25,11 +24,6 @@ bool LoadWatcher::WaitForFinished(int count) {
 
 void LoadWatcher::Changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   if (event == WEBKIT_LOAD_FINISHED) ++static_cast<LoadWatcher*>(self)->finished_;
-}
-
-gboolean LoadWatcher::LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self) {
-  ++static_cast<LoadWatcher*>(self)->failed_;
-  return FALSE;
 }
 
 ViewObserver::ViewObserver(WebKitWebView* view, bool block_navigation)

@@ -18,16 +18,13 @@ class LoadWatcher {
   LoadWatcher& operator=(const LoadWatcher&) = delete;
 
   int Finished() const { return finished_; }
-  int Failed() const { return failed_; }
   // Waits until count loads have finished in all; false on timeout.
   bool WaitForFinished(int count = 1);
 
  private:
   static void Changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
-  static gboolean LoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer self);
   WebKitWebView* view_;
   int finished_ = 0;
-  int failed_ = 0;
 };
 
 // Records what the view is asked to do: the addresses of navigations it decides on, the

@@ -19,7 +19,7 @@ class Navigation : public MainForm {
     server.HeldPage("/held");
   }
   std::u16string Address(const std::string& path) { return tk::FromUtf8(server.Url(path)); }
-  std::string Shown() { return Evaluate(view(), "document.body ? document.body.innerText : ''"); }
+  std::string Shown() { return ShownText(view()); }
   void Type(const std::u16string& text) {
     form->Edit1->SetText(text);
     gtk_widget_grab_focus(form->Edit1->Widget());
