@@ -13,22 +13,22 @@
 
 class TForm1 : public tk::TForm {
  public:
-  tk::TWebBrowser* WebBrowser1;
-  tk::TButton* ButtonGo;
-  tk::TEdit* Edit1;
-  tk::TMainMenu* MainMenu1;
-  tk::TButton* ButtonReload;
-  tk::TButton* ButtonBack;
-  tk::TButton* ButtonForward;
-  tk::TMenuItem* MenuItemFile;
-  tk::TMenuItem* MenuItemExit;
-  tk::TMenuItem* MenuItemEdit;
-  tk::TMenuItem* MenuItemSetSource;
-  tk::TButton* ButtonStop;
-  tk::TMenuItem* MenuItemDisableRightClick;
-  tk::TButton* ButtonHome;
-  tk::TMenuItem* MenuItemHelp;
-  tk::TMenuItem* MenuItemAbout;
+  tk::TWebBrowser* WebBrowser1 = nullptr;
+  tk::TButton* ButtonGo = nullptr;
+  tk::TEdit* Edit1 = nullptr;
+  tk::TMainMenu* MainMenu1 = nullptr;
+  tk::TButton* ButtonReload = nullptr;
+  tk::TButton* ButtonBack = nullptr;
+  tk::TButton* ButtonForward = nullptr;
+  tk::TMenuItem* MenuItemFile = nullptr;
+  tk::TMenuItem* MenuItemExit = nullptr;
+  tk::TMenuItem* MenuItemEdit = nullptr;
+  tk::TMenuItem* MenuItemSetSource = nullptr;
+  tk::TButton* ButtonStop = nullptr;
+  tk::TMenuItem* MenuItemDisableRightClick = nullptr;
+  tk::TButton* ButtonHome = nullptr;
+  tk::TMenuItem* MenuItemHelp = nullptr;
+  tk::TMenuItem* MenuItemAbout = nullptr;
 
   void ButtonGoClick(tk::Component* Sender);
   void Edit1KeyDown(tk::Component* Sender, std::uint16_t& Key, char16_t& KeyChar, tk::ShiftState Shift);
@@ -46,7 +46,7 @@ class TForm1 : public tk::TForm {
   explicit TForm1(tk::Component* Owner);
 
  protected:
-  tk::PublishedTable Published() override;
+  const tk::PublishedTable& Published() const override;
 };
 
 extern TForm1* Form1;

@@ -3,8 +3,9 @@
 // Needs a display (run it under tests/support/headless). The form's names follow the
 // program's main window, so that Unit1.form and its variants make good seeds.
 //
-// Inputs that would create a TWebBrowser are left out: each web view costs about half a second
-// here, which would bring the run down to a few inputs a second. The window tests read one.
+// The target links the layer without its web modules: a description naming a TWebBrowser is an
+// unknown class here (each web view would cost half a second an input). The window tests read
+// one.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,19 +20,18 @@
 #include "toolkit/forms.h"
 #include "toolkit/menus.h"
 #include "toolkit/stdctrls.h"
-#include "toolkit/webbrowser.h"
 
 namespace {
 
 class FuzzForm : public tk::TForm {
  public:
-  tk::TButton* ButtonGo;
-  tk::TButton* ButtonBack;
-  tk::TEdit* Edit1;
-  tk::TMainMenu* MainMenu1;
-  tk::TMenuItem* MenuItemFile;
-  tk::TMenuItem* MenuItemExit;
-  tk::TMenuItem* MenuItemHelp;
+  tk::TButton* ButtonGo = nullptr;
+  tk::TButton* ButtonBack = nullptr;
+  tk::TEdit* Edit1 = nullptr;
+  tk::TMainMenu* MainMenu1 = nullptr;
+  tk::TMenuItem* MenuItemFile = nullptr;
+  tk::TMenuItem* MenuItemExit = nullptr;
+  tk::TMenuItem* MenuItemHelp = nullptr;
 
   FuzzForm() : tk::TForm(nullptr) {}
 
@@ -39,19 +39,20 @@ class FuzzForm : public tk::TForm {
   void KeyDown(tk::Component*, std::uint16_t& key, char16_t& key_char, tk::ShiftState) { key = 0, key_char = 0; }
 
  protected:
-  tk::PublishedTable Published() override {
-    return tk::PublishedTable("TForm1")
-        .Member("ButtonGo", ButtonGo)
-        .Member("ButtonBack", ButtonBack)
-        .Member("Edit1", Edit1)
-        .Member("MainMenu1", MainMenu1)
-        .Member("MenuItemFile", MenuItemFile)
-        .Member("MenuItemExit", MenuItemExit)
-        .Member("MenuItemHelp", MenuItemHelp)
-        .Handler("FormCreate", this, &FuzzForm::Click)
-        .Handler("ButtonGoClick", this, &FuzzForm::Click)
-        .Handler("MenuItemExitClick", this, &FuzzForm::Click)
-        .Handler("Edit1KeyDown", this, &FuzzForm::KeyDown);
+  const tk::PublishedTable& Published() const override {
+    static const tk::PublishedTable table = tk::PublishedTableOf<FuzzForm>("TForm1")
+                                                .Member("ButtonGo", &FuzzForm::ButtonGo)
+                                                .Member("ButtonBack", &FuzzForm::ButtonBack)
+                                                .Member("Edit1", &FuzzForm::Edit1)
+                                                .Member("MainMenu1", &FuzzForm::MainMenu1)
+                                                .Member("MenuItemFile", &FuzzForm::MenuItemFile)
+                                                .Member("MenuItemExit", &FuzzForm::MenuItemExit)
+                                                .Member("MenuItemHelp", &FuzzForm::MenuItemHelp)
+                                                .Handler("FormCreate", &FuzzForm::Click)
+                                                .Handler("ButtonGoClick", &FuzzForm::Click)
+                                                .Handler("MenuItemExitClick", &FuzzForm::Click)
+                                                .Handler("Edit1KeyDown", &FuzzForm::KeyDown);
+    return table;
   }
 };
 
@@ -63,13 +64,6 @@ void LayOut(tk::TForm& form, int width, int height) {
   gtk_widget_get_preferred_size(window, &minimum, nullptr);
   GtkAllocation allocation{0, 0, std::max(width, minimum.width), std::max(height, minimum.height)};
   gtk_widget_size_allocate(window, &allocation);
-}
-
-bool CreatesWebBrowser(const tk::DescriptionObject& object) {
-  if (object.class_name == tk::TWebBrowser::kClassName) return true;
-  for (const auto& child : object.children)
-    if (CreatesWebBrowser(child)) return true;
-  return false;
 }
 
 // GTK warns whenever a control gets less room than its theme's minimum, which the layout does
@@ -103,12 +97,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  try {
-    // -1 keeps the input out of the corpus.
-    if (CreatesWebBrowser(tk::ParseFormDescription(text))) return -1;
-  } catch (const tk::Exception&) {
-    // The reader below reports the same fault.
-  }
   {
     FuzzForm form;
     try {

@@ -1,11 +1,12 @@
-// What TWebBrowser::Navigate makes of the text it is given (rules in webbrowser.h).
+#include "toolkit/address.h"
+
 #include <glib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <memory>
 
-#include "toolkit/webbrowser.h"
+#include "toolkit/text.h"
 
 namespace tk {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "toolkit/dialogs.h"
 #include "toolkit/gtk_support.h"
-#include "toolkit/webengine.h"
+#include "toolkit/startup.h"
 
 namespace tk {
 namespace {
@@ -85,15 +85,17 @@ struct MainLoopDeleter {
 
 }  // namespace
 
-TApplication::TApplication() : Component(nullptr) {}
+TApplication::TApplication() : Component(nullptr) {
+  SetExceptionSink([]() noexcept { Application->HandleException(); });
+}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {
   if (gdk_display_get_default()) return;
   SetProgramName();
-  PrepareWebEngine();  // the sandbox check runs while GTK starts
+  RunStartupSteps(StartupPhase::BeforeDisplay);
   if (!gtk_init_check(nullptr, nullptr)) throw Exception(u"Cannot open the display.");
-  PrepareWebEngine();  // the network process starts while the forms are built
+  RunStartupSteps(StartupPhase::DisplayOpen);
   InstallStyle();
   InstallWindowIcons();
 }
@@ -116,6 +118,7 @@ void TApplication::Run() {
     if (!main_form_) main_form_ = form;
   }
   if (!main_form_ || terminated_) return;
+  main_form_->AddCloseListener([this] { Terminate(); });
   main_form_->Show();
   std::unique_ptr<GMainLoop, MainLoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
   loop_ = loop.get();
@@ -148,8 +151,6 @@ void TApplication::HandleException() noexcept {
     ShowException(Exception(u""));
   }
 }
-
-void HandleEventException() noexcept { Application->HandleException(); }
 
 namespace {
 TApplication& TheApplication() {

@@ -47,7 +47,6 @@ void Component::InsertChild(Component& child) {
 }
 
 bool Component::ReadProperty(std::string_view, const PropertyValue&) { return false; }
-bool Component::ReadNotifyEvent(std::string_view, NotifyEvent) { return false; }
-bool Component::ReadKeyEvent(std::string_view, KeyEvent) { return false; }
+std::optional<EventField> Component::FindEvent(std::string_view) { return std::nullopt; }
 
 }  // namespace tk

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "toolkit/set.h"
@@ -22,6 +24,10 @@ using ShiftState = Set<ShiftKey>;
 using NotifyEvent = std::function<void(Component* Sender)>;
 using KeyEvent =
     std::function<void(Component* Sender, std::uint16_t& Key, char16_t& KeyChar, ShiftState Shift)>;
+
+// Where a component keeps the handler of one of its events: the kind of the event and the
+// field a handler of that kind is stored in.
+using EventField = std::variant<NotifyEvent*, KeyEvent*>;
 
 class Component {
  public:
@@ -44,10 +50,10 @@ class Component {
   void SetParent(Component* parent);
 
   // Used by the form reader. ReadProperty returns false for a name the class does not have and
-  // throws PropertyError for a value it cannot take; the same for ReadEvent with handlers.
+  // throws PropertyError for a value it cannot take.
   virtual bool ReadProperty(std::string_view name, const PropertyValue& value);
-  virtual bool ReadNotifyEvent(std::string_view name, NotifyEvent handler);
-  virtual bool ReadKeyEvent(std::string_view name, KeyEvent handler);
+  // The event of that name ("OnClick"), or nothing when the class has none. Changes nothing.
+  virtual std::optional<EventField> FindEvent(std::string_view name);
 
  protected:
   // Called when child becomes one of this component's children; throws if it cannot hold it.

@@ -4,10 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <string>
 
-#include "toolkit/application.h"
-#include "toolkit/forms.h"
 #include "toolkit/gtk_support.h"
 
 namespace tk {
@@ -59,10 +58,17 @@ DialogButton Unanswered(DialogButtons buttons) {
   return mbOK;
 }
 
+// The window the user is working in: a box opened from a command belongs to it.
 GtkWindow* ActiveWindow() {
-  TForm* main = Application->MainForm();
-  GtkWindow* window = main ? main->Window() : nullptr;
-  return window && gtk_widget_get_visible(GTK_WIDGET(window)) ? window : nullptr;
+  struct ListDeleter {
+    void operator()(GList* list) const { g_list_free(list); }
+  };
+  const std::unique_ptr<GList, ListDeleter> windows(gtk_window_list_toplevels());
+  for (GList* item = windows.get(); item; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    if (gtk_window_is_active(window) && gtk_widget_get_visible(GTK_WIDGET(window))) return window;
+  }
+  return nullptr;
 }
 
 class GtkDialogService : public IFMXDialogService {

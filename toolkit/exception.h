@@ -1,5 +1,8 @@
 // Exception: the one error type of the layer and of programs built on it. It carries a message
 // for the user; what() gives the same message in UTF-8.
+//
+// Also the place where exceptions that reach the edge of an event (a GTK signal, an idle call)
+// go: whoever shows errors to the user installs a sink; until then they are printed.
 #pragma once
 
 #include <exception>
@@ -20,5 +23,14 @@ class Exception : public std::exception {
   UString message_;
   std::string utf8_;
 };
+
+// Receives the exception being handled (it may rethrow it with `throw;`). Must not throw.
+using ExceptionSink = void (*)() noexcept;
+
+// Puts sink in place of the current one; returns the previous.
+ExceptionSink SetExceptionSink(ExceptionSink sink) noexcept;
+
+// Hands the exception being handled to the sink. Call only from inside a catch block.
+void HandleEventException() noexcept;
 
 }  // namespace tk

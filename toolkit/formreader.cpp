@@ -8,11 +8,8 @@
 #include <memory>
 #include <set>
 
+#include "toolkit/classes.h"
 #include "toolkit/exception.h"
-#include "toolkit/forms.h"
-#include "toolkit/menus.h"
-#include "toolkit/stdctrls.h"
-#include "toolkit/webbrowser.h"
 
 namespace tk {
 namespace {
@@ -231,19 +228,6 @@ class Parser {
   LineScanner current_{std::string_view(), 0};
 };
 
-using Factory = std::function<Component*(Component* owner)>;
-
-const std::map<std::string, Factory, std::less<>>& Factories() {
-  static const std::map<std::string, Factory, std::less<>> factories{
-      {"TButton", [](Component* owner) { return new TButton(owner); }},
-      {"TEdit", [](Component* owner) { return new TEdit(owner); }},
-      {"TWebBrowser", [](Component* owner) { return new TWebBrowser(owner); }},
-      {"TMainMenu", [](Component* owner) { return new TMainMenu(owner); }},
-      {"TMenuItem", [](Component* owner) { return new TMenuItem(owner); }},
-  };
-  return factories;
-}
-
 std::string Describe(const PropertyValue& value) {
   switch (value.kind) {
     case PropertyValue::Kind::Identifier: return value.identifier;
@@ -255,13 +239,16 @@ std::string Describe(const PropertyValue& value) {
 
 class Builder {
  public:
-  Builder(TForm& form, const PublishedTable& table) : form_(form), table_(table) {}
+  Builder(Component& root, const PublishedTable& table) : root_(root), table_(table) {}
 
   void Build(const DescriptionObject& root) {
+    if (!table_.Describes(root_))
+      throw Exception(FromUtf8("A " + std::string(root_.ClassName()) + " cannot read a description of " +
+                               table_.ClassName() + "."));
     if (root.class_name != table_.ClassName())
       Fail(root.line, "the description is of class " + root.class_name + ", not " + table_.ClassName());
-    form_.SetName(root.name);
-    Apply(form_, root);
+    root_.SetName(root.name);
+    Apply(root_, root);
     for (const auto& [name, slot] : table_.Members())
       if (!filled_.count(name)) Fail(root.end_line, "member '" + name + "' is not in the description");
   }
@@ -273,8 +260,7 @@ class Builder {
   }
 
   Component& Create(Component& parent, const DescriptionObject& object) {
-    const auto factory = Factories().find(object.class_name);
-    if (factory == Factories().end()) Fail(object.line, "unknown class " + object.class_name);
+    if (!IsComponentClass(object.class_name)) Fail(object.line, "unknown class " + object.class_name);
     const auto member = table_.Members().find(object.name);
     if (member == table_.Members().end())
       Fail(object.line, "'" + object.name + "' is not a member of " + table_.ClassName());
@@ -283,9 +269,9 @@ class Builder {
     if (member->second.class_name != object.class_name)
       Fail(object.line, "member '" + object.name + "' is a " + std::string(member->second.class_name) + ", not a " +
                             object.class_name);
-    Component& component = *factory->second(&form_);
+    Component& component = *CreateComponent(object.class_name, &root_);
     component.SetName(object.name);
-    member->second.assign(component);
+    member->second.assign(root_, component);
     try {
       component.SetParent(&parent);
     } catch (const Exception& error) {
@@ -315,18 +301,19 @@ class Builder {
     const auto handler = table_.Handlers().find(name);
     if (handler == table_.Handlers().end())
       Fail(property.line, "unknown handler '" + name + "' of " + table_.ClassName());
-    const bool bound = std::holds_alternative<NotifyEvent>(handler->second)
-                           ? component.ReadNotifyEvent(event, std::get<NotifyEvent>(handler->second))
-                           : component.ReadKeyEvent(event, std::get<KeyEvent>(handler->second));
-    if (bound) return;
-    // Does the event exist with another signature? (The probe's effect is discarded with the form.)
-    const bool other = std::holds_alternative<NotifyEvent>(handler->second) ? component.ReadKeyEvent(event, {})
-                                                                             : component.ReadNotifyEvent(event, {});
-    if (other) Fail(property.line, "handler '" + name + "' does not fit event " + event);
-    Fail(property.line, "unknown event '" + event + "' of " + std::string(component.ClassName()));
+    const std::optional<EventField> field = component.FindEvent(event);
+    if (!field) Fail(property.line, "unknown event '" + event + "' of " + std::string(component.ClassName()));
+    // The alternatives of both variants are in the same order: notify events, then key events.
+    if (field->index() != handler->second.index())
+      Fail(property.line, "handler '" + name + "' does not fit event " + event);
+    if (auto* notify = std::get_if<NotifyEvent*>(&*field)) {
+      **notify = std::get<0>(handler->second)(root_);
+    } else {
+      *std::get<KeyEvent*>(*field) = std::get<1>(handler->second)(root_);
+    }
   }
 
-  TForm& form_;
+  Component& root_;
   const PublishedTable& table_;
   std::set<std::string, std::less<>> filled_;
 };
@@ -335,8 +322,8 @@ class Builder {
 
 DescriptionObject ParseFormDescription(std::string_view text) { return Parser(text).Parse(); }
 
-void ReadFormDescription(TForm& form, const PublishedTable& table, std::string_view text) {
-  Builder(form, table).Build(ParseFormDescription(text));
+void ReadFormDescription(Component& root, const PublishedTable& table, std::string_view text) {
+  Builder(root, table).Build(ParseFormDescription(text));
 }
 
 std::string FormDescriptionResource(std::string_view class_name) {

@@ -9,9 +9,9 @@
 //     end
 //   end
 //
-// Components are created by class name, owned by the form, stored in the form's published
-// member of the same name, and given their properties in order. Any fault raises an Exception
-// whose message starts with "line N:".
+// Components are created by class name from the registry of component classes (classes.h),
+// owned by the root, stored in the root's published member of the same name, and given their
+// properties in order. Any fault raises an Exception whose message starts with "line N:".
 #pragma once
 
 #include <string>
@@ -22,8 +22,6 @@
 #include "toolkit/published.h"
 
 namespace tk {
-
-class TForm;
 
 struct DescriptionProperty {
   int line = 0;
@@ -43,8 +41,9 @@ struct DescriptionObject {
 // Checks syntax only; classes and names are checked when the description is applied.
 DescriptionObject ParseFormDescription(std::string_view text);
 
-// Reads the description into form: the root object is the form itself.
-void ReadFormDescription(TForm& form, const PublishedTable& table, std::string_view text);
+// Reads the description into root, a component of the form class that table describes: the
+// description's root object is root itself.
+void ReadFormDescription(Component& root, const PublishedTable& table, std::string_view text);
 
 // The description embedded in the program for a form class: the resource /forms/<class name>.
 std::string FormDescriptionResource(std::string_view class_name);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "toolkit/application.h"
 #include "toolkit/controls.h"
 #include "toolkit/exception.h"
 #include "toolkit/formreader.h"
@@ -26,7 +25,7 @@ TForm::~TForm() {
   DestroyComponents();
 }
 
-std::string_view TForm::ClassName() const { return class_name_; }
+std::string_view TForm::ClassName() const { return Published().ClassName(); }
 
 GtkWindow* TForm::Window() const {
   GtkWidget* window = window_.get();
@@ -105,8 +104,12 @@ void TForm::Show() {
 
 void TForm::Close() {
   if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
-  if (Application->MainForm() == this) Application->Terminate();
+  // A copy: a listener may add another.
+  const std::vector<std::function<void()>> listeners = close_listeners_;
+  for (const auto& listener : listeners) listener();
 }
+
+void TForm::AddCloseListener(std::function<void()> listener) { close_listeners_.push_back(std::move(listener)); }
 
 void TForm::ClientAllocated(GtkAllocation*) {
   // A requested client size has now been applied (or overridden by the user).
@@ -118,18 +121,17 @@ gboolean TForm::DeleteRequested(GdkEvent*) {
   return TRUE;  // the form decides what closing means; GTK must not destroy the window itself
 }
 
-PublishedTable TForm::Published() { return PublishedTable(std::string(kClassName)); }
+const PublishedTable& TForm::Published() const {
+  static const PublishedTable table = PublishedTableOf<TForm>(std::string(kClassName));
+  return table;
+}
 
 void TForm::Create() {
-  ReadDescription(FormDescriptionResource(Published().ClassName()));
+  ReadDescription(FormDescriptionResource(ClassName()));
   if (OnCreate) OnCreate(this);
 }
 
-void TForm::ReadDescription(std::string_view text) {
-  const PublishedTable table = Published();
-  class_name_ = table.ClassName();
-  ReadFormDescription(*this, table, text);
-}
+void TForm::ReadDescription(std::string_view text) { ReadFormDescription(*this, Published(), text); }
 
 void TForm::InsertChild(Component& child) {
   if (auto* control = dynamic_cast<Control*>(&child)) {
@@ -166,10 +168,9 @@ bool TForm::ReadProperty(std::string_view name, const PropertyValue& value) {
   return true;
 }
 
-bool TForm::ReadNotifyEvent(std::string_view name, NotifyEvent handler) {
-  if (name != "OnCreate") return Component::ReadNotifyEvent(name, std::move(handler));
-  OnCreate = std::move(handler);
-  return true;
+std::optional<EventField> TForm::FindEvent(std::string_view name) {
+  if (name == "OnCreate") return &OnCreate;
+  return Component::FindEvent(name);
 }
 
 }  // namespace tk

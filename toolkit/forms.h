@@ -6,7 +6,9 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "toolkit/component.h"
 #include "toolkit/gtk_support.h"
@@ -52,11 +54,13 @@ class TForm : public Component {
   NotifyEvent OnCreate;
 
   void Show();
-  // Hides the form; closing the application's main form ends the application's event loop.
+  // Hides the form and tells whoever listens that it has closed (the application ends its
+  // event loop when its main form closes).
   void Close();
+  void AddCloseListener(std::function<void()> listener);
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
-  bool ReadNotifyEvent(std::string_view name, NotifyEvent handler) override;
+  std::optional<EventField> FindEvent(std::string_view name) override;
 
   // Reads the description of this form's class (the resource /forms/<class name>) and raises
   // OnCreate. Called by BuildForm, after construction, when the derived members exist.
@@ -65,8 +69,8 @@ class TForm : public Component {
   void ReadDescription(std::string_view text);
 
  protected:
-  // A derived form class names its members and handlers here.
-  virtual PublishedTable Published();
+  // A derived form class names itself, its members and its handlers here (see published.h).
+  virtual const PublishedTable& Published() const;
   void InsertChild(Component& child) override;
 
  private:
@@ -77,7 +81,7 @@ class TForm : public Component {
   WidgetHandle window_;
   GtkWidget* box_;
   ClientArea client_;
-  std::string class_name_{kClassName};
+  std::vector<std::function<void()>> close_listeners_;
   int left_ = 0, top_ = 0;
   // Client sizes asked for but not yet allocated: the window resizes asynchronously.
   int client_width_request_ = 0, client_height_request_ = 0;

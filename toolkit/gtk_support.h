@@ -1,6 +1,6 @@
 // The layer's few tools for holding GTK objects and connecting their signals safely:
 // references are held by RAII, and every signal handler runs inside a guard, because no C++
-// exception may unwind through GTK's C frames.
+// exception may unwind through GTK's C frames: what escapes goes to the exception sink.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,10 +10,9 @@
 #include <vector>
 #include <utility>
 
-namespace tk {
+#include "toolkit/exception.h"
 
-// Hands the exception being handled to the application's exception display. Never throws.
-void HandleEventException() noexcept;
+namespace tk {
 
 template <class F>
 void Guarded(F&& action) noexcept {

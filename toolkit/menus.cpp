@@ -1,10 +1,13 @@
 #include "toolkit/menus.h"
 
+#include "toolkit/classes.h"
 #include "toolkit/exception.h"
 #include "toolkit/properties.h"
 
 namespace tk {
 namespace {
+
+[[maybe_unused]] const bool kRegistered = RegisterComponentClass<TMainMenu>() && RegisterComponentClass<TMenuItem>();
 
 void MoveInto(GtkWidget* shell, GtkWidget* item) {
   if (!shell || !item) return;
@@ -71,10 +74,9 @@ bool TMenuItem::ReadProperty(std::string_view name, const PropertyValue& value) 
   return true;
 }
 
-bool TMenuItem::ReadNotifyEvent(std::string_view name, NotifyEvent handler) {
-  if (name != "OnClick") return Component::ReadNotifyEvent(name, std::move(handler));
-  OnClick = std::move(handler);
-  return true;
+std::optional<EventField> TMenuItem::FindEvent(std::string_view name) {
+  if (name == "OnClick") return &OnClick;
+  return Component::FindEvent(name);
 }
 
 }  // namespace tk

@@ -43,7 +43,7 @@ class TMenuItem : public Component {
   NotifyEvent OnClick;
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
-  bool ReadNotifyEvent(std::string_view name, NotifyEvent handler) override;
+  std::optional<EventField> FindEvent(std::string_view name) override;
 
  protected:
   void InsertChild(Component& child) override;

@@ -1,5 +1,13 @@
 // PublishedTable: what a form class tells the form reader about itself: its class name, the
 // members that receive the components its description creates, and its handlers by name.
+// A class makes its table once; the table refers to members and methods, not to any one form.
+//
+//   const PublishedTable& TMyForm::Published() const {
+//     static const PublishedTable table = PublishedTableOf<TMyForm>("TMyForm")
+//         .Member("Button1", &TMyForm::Button1)
+//         .Handler("Button1Click", &TMyForm::Button1Click);
+//     return table;
+//   }
 #pragma once
 
 #include <functional>
@@ -14,48 +22,65 @@ namespace tk {
 
 class PublishedTable {
  public:
-  using BoundHandler = std::variant<NotifyEvent, KeyEvent>;
-  struct MemberSlot {
+  struct Member {
     std::string_view class_name;  // the member's class: a description must name this one
-    // Stores the component in the member; false when it is not of the member's class.
-    std::function<bool(Component&)> assign;
+    // Stores component in this member of form; false when it is not of the member's class.
+    std::function<bool(Component& form, Component& component)> assign;
   };
+  // Makes the handler as bound to one form; which alternative tells the kind of event it fits.
+  using Handler = std::variant<std::function<NotifyEvent(Component& form)>, std::function<KeyEvent(Component& form)>>;
 
   explicit PublishedTable(std::string class_name) : class_name_(std::move(class_name)) {}
 
   const std::string& ClassName() const { return class_name_; }
+  // Whether component is an instance of the form class the table describes.
+  bool Describes(const Component& component) const { return describes_ && describes_(component); }
+  const std::map<std::string, Member, std::less<>>& Members() const { return members_; }
+  const std::map<std::string, Handler, std::less<>>& Handlers() const { return handlers_; }
+
+ protected:
+  std::string class_name_;
+  std::function<bool(const Component&)> describes_;
+  std::map<std::string, Member, std::less<>> members_;
+  std::map<std::string, Handler, std::less<>> handlers_;
+};
+
+// Builds the table of form class Form.
+template <class Form>
+class PublishedTableOf : public PublishedTable {
+ public:
+  explicit PublishedTableOf(std::string class_name) : PublishedTable(std::move(class_name)) {
+    describes_ = [](const Component& component) { return dynamic_cast<const Form*>(&component) != nullptr; };
+  }
 
   template <class T>
-  PublishedTable& Member(const std::string& name, T*& field) {
-    field = nullptr;
-    members_[name] = MemberSlot{T::kClassName, [&field](Component& c) {
-                                  field = dynamic_cast<T*>(&c);
-                                  return field != nullptr;
-                                }};
+  PublishedTableOf& Member(const std::string& name, T* Form::*member) {
+    members_[name] = PublishedTable::Member{T::kClassName, [member](Component& form, Component& component) {
+                                              T* typed = dynamic_cast<T*>(&component);
+                                              static_cast<Form&>(form).*member = typed;
+                                              return typed != nullptr;
+                                            }};
     return *this;
   }
 
-  template <class Form>
-  PublishedTable& Handler(const std::string& name, Form* form, void (Form::*method)(Component*)) {
-    handlers_[name] = NotifyEvent([form, method](Component* sender) { (form->*method)(sender); });
+  PublishedTableOf& Handler(const std::string& name, void (Form::*method)(Component*)) {
+    handlers_[name] = std::function<NotifyEvent(Component&)>([method](Component& form) -> NotifyEvent {
+      Form* self = &static_cast<Form&>(form);
+      return [self, method](Component* sender) { (self->*method)(sender); };
+    });
     return *this;
   }
 
-  template <class Form>
-  PublishedTable& Handler(const std::string& name, Form* form,
-                          void (Form::*method)(Component*, std::uint16_t&, char16_t&, ShiftState)) {
-    handlers_[name] = KeyEvent([form, method](Component* sender, std::uint16_t& key, char16_t& key_char,
-                                              ShiftState shift) { (form->*method)(sender, key, key_char, shift); });
+  PublishedTableOf& Handler(const std::string& name,
+                            void (Form::*method)(Component*, std::uint16_t&, char16_t&, ShiftState)) {
+    handlers_[name] = std::function<KeyEvent(Component&)>([method](Component& form) -> KeyEvent {
+      Form* self = &static_cast<Form&>(form);
+      return [self, method](Component* sender, std::uint16_t& key, char16_t& key_char, ShiftState shift) {
+        (self->*method)(sender, key, key_char, shift);
+      };
+    });
     return *this;
   }
-
-  const std::map<std::string, MemberSlot, std::less<>>& Members() const { return members_; }
-  const std::map<std::string, BoundHandler, std::less<>>& Handlers() const { return handlers_; }
-
- private:
-  std::string class_name_;
-  std::map<std::string, MemberSlot, std::less<>> members_;
-  std::map<std::string, BoundHandler, std::less<>> handlers_;
 };
 
 }  // namespace tk

@@ -1,8 +1,14 @@
 #include "toolkit/stdctrls.h"
 
+#include "toolkit/classes.h"
 #include "toolkit/properties.h"
 
 namespace tk {
+namespace {
+
+[[maybe_unused]] const bool kRegistered = RegisterComponentClass<TButton>() && RegisterComponentClass<TEdit>();
+
+}  // namespace
 
 TButton::TButton(Component* owner) : Control(owner, gtk_button_new()) {
   Connect<&TButton::Clicked>(Widget(), "clicked", this);
@@ -30,10 +36,9 @@ bool TButton::ReadProperty(std::string_view name, const PropertyValue& value) {
   return true;
 }
 
-bool TButton::ReadNotifyEvent(std::string_view name, NotifyEvent handler) {
-  if (name != "OnClick") return Control::ReadNotifyEvent(name, std::move(handler));
-  OnClick = std::move(handler);
-  return true;
+std::optional<EventField> TButton::FindEvent(std::string_view name) {
+  if (name == "OnClick") return &OnClick;
+  return Control::FindEvent(name);
 }
 
 std::uint16_t KeyCodeOf(guint keyval) {
@@ -135,10 +140,9 @@ bool TEdit::ReadProperty(std::string_view name, const PropertyValue& value) {
   return true;
 }
 
-bool TEdit::ReadKeyEvent(std::string_view name, KeyEvent handler) {
-  if (name != "OnKeyDown") return Control::ReadKeyEvent(name, std::move(handler));
-  OnKeyDown = std::move(handler);
-  return true;
+std::optional<EventField> TEdit::FindEvent(std::string_view name) {
+  if (name == "OnKeyDown") return &OnKeyDown;
+  return Control::FindEvent(name);
 }
 
 }  // namespace tk

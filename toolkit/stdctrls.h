@@ -22,7 +22,7 @@ class TButton : public Control {
   NotifyEvent OnClick;
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
-  bool ReadNotifyEvent(std::string_view name, NotifyEvent handler) override;
+  std::optional<EventField> FindEvent(std::string_view name) override;
 
  private:
   void Clicked();
@@ -68,7 +68,7 @@ class TEdit : public Control {
   KeyEvent OnKeyDown;
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
-  bool ReadKeyEvent(std::string_view name, KeyEvent handler) override;
+  std::optional<EventField> FindEvent(std::string_view name) override;
 
  private:
   gboolean KeyPressed(GdkEventKey* event);

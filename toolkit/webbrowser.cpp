@@ -1,10 +1,14 @@
 #include "toolkit/webbrowser.h"
 
+#include "toolkit/address.h"
+#include "toolkit/classes.h"
 #include "toolkit/webengine.h"
 #include "toolkit/webpages.h"
 
 namespace tk {
 namespace {
+
+[[maybe_unused]] const bool kRegistered = RegisterComponentClass<TWebBrowser>();
 
 GtkWidget* NewView(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);

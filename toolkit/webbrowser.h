@@ -19,19 +19,6 @@
 
 namespace tk {
 
-// The address Navigate loads for the text it is given, or nothing:
-// - White space around the text is ignored; tabs and line breaks inside are dropped and other
-//   control characters percent-encoded. Empty text loads nothing and raises nothing.
-// - Text with a scheme loads as it is ("https://a.example/", "about:blank", "data:,x"), except
-//   "javascript:", which loads nothing: a script typed or pasted into the address field must not
-//   run in the page shown (pasting one is a known way to trick users).
-// - An absolute file path loads as that file ("/tmp/a b.html" -> "file:///tmp/a%20b.html").
-// - Anything else is a web address without a scheme: "localhost", "*.localhost" and IP literals
-//   ("127.0.0.1:8080", "[::1]:8080") load over http, other names ("example.com/a?b") over https.
-//   "localhost:8080" is host and port, not the scheme "localhost".
-// The result goes to the web engine only; what it cannot load it shows as an error page.
-std::optional<std::string> WebAddressOf(std::u16string_view typed);
-
 class TWebBrowser : public Control {
  public:
   static constexpr std::string_view kClassName = "TWebBrowser";
@@ -43,7 +30,7 @@ class TWebBrowser : public Control {
   WebKitWebView* View() const;
 
   // Makes URL the view's address and starts loading it; returns without waiting. The text is
-  // read as a browser's address bar reads it (see WebAddressOf below).
+  // read as a browser's address bar reads it (see WebAddressOf in address.h).
   void Navigate(const UString& URL);
   // Load the previous or next history entry, if there is one.
   void GoBack();

@@ -2,13 +2,18 @@
 
 #include "toolkit/gtk_support.h"
 #include "toolkit/sandbox.h"
+#include "toolkit/startup.h"
 
 namespace tk {
+namespace {
 
-void PrepareWebEngine() {
-  StartSandboxProbe();
-  if (gdk_display_get_default()) SharedWebContext();
-}
+// The sandbox check runs while GTK starts; WebKit's network process starts (with the context)
+// while the forms are built.
+[[maybe_unused]] const bool kStartsEarly =
+    AddStartupStep(StartupPhase::BeforeDisplay, StartSandboxProbe) &&
+    AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); });
+
+}  // namespace
 
 WebKitWebContext* SharedWebContext() {
   static const RefPtr<WebKitWebContext> context = [] {

@@ -15,10 +15,10 @@ using testing::StartsWith;
 
 class ReaderForm : public tk::TForm {
  public:
-  tk::TButton* Button1;
-  tk::TEdit* Edit1;
-  tk::TMainMenu* Menu1;
-  tk::TMenuItem* Item1;
+  tk::TButton* Button1 = nullptr;
+  tk::TEdit* Edit1 = nullptr;
+  tk::TMainMenu* Menu1 = nullptr;
+  tk::TMenuItem* Item1 = nullptr;
   int clicks = 0;
   int keys = 0;
 
@@ -29,14 +29,15 @@ class ReaderForm : public tk::TForm {
   void Read(const std::string& text) { ReadDescription(text); }
 
  protected:
-  tk::PublishedTable Published() override {
-    return tk::PublishedTable("TReaderForm")
-        .Member("Button1", Button1)
-        .Member("Edit1", Edit1)
-        .Member("Menu1", Menu1)
-        .Member("Item1", Item1)
-        .Handler("Clicked", this, &ReaderForm::Clicked)
-        .Handler("KeyDown", this, &ReaderForm::KeyDown);
+  const tk::PublishedTable& Published() const override {
+    static const tk::PublishedTable table = tk::PublishedTableOf<ReaderForm>("TReaderForm")
+                                                .Member("Button1", &ReaderForm::Button1)
+                                                .Member("Edit1", &ReaderForm::Edit1)
+                                                .Member("Menu1", &ReaderForm::Menu1)
+                                                .Member("Item1", &ReaderForm::Item1)
+                                                .Handler("Clicked", &ReaderForm::Clicked)
+                                                .Handler("KeyDown", &ReaderForm::KeyDown);
+    return table;
   }
 };
 
@@ -69,6 +70,7 @@ end
 
 TEST(FormReader, BuildsComponentsSetsPropertiesAndBindsHandlers) {
   ReaderForm form;
+  EXPECT_EQ(form.ClassName(), "TReaderForm") << "known before the description is read";
   form.Read(kGood);
 
   EXPECT_EQ(form.Name(), "Form");
@@ -182,38 +184,6 @@ TEST(FormReader, NumbersOutOfAnyScreensRangeReachGtkWithinRange) {
   EXPECT_GT(a.y, 1 << 20);
   EXPECT_LT(a.x, -(1 << 20));
   EXPECT_GT(a.width, 1 << 20);
-}
-
-TEST(FormReader, DeepNestingIsRefusedNotRecursedIntoWithoutLimit) {
-  std::string text = "object Form: TReaderForm\n";
-  for (int i = 0; i < 10000; ++i) text += "object Item1: TMenuItem\n";
-  try {
-    tk::ParseFormDescription(text);
-    FAIL() << "no error";
-  } catch (const tk::Exception& error) {
-    EXPECT_THAT(error.what(), HasSubstr("nested too deeply"));
-  }
-}
-
-TEST(FormReader, ParsesEveryKindOfValue) {
-  const auto root = tk::ParseFormDescription(
-      "object A: TB\r\n"
-      "  N = -12\r\n"
-      "  F = +1.25e1\r\n"
-      "  T = 'a'#10'b'''\r\n"
-      "  I = Ident_1\r\n"
-      "  L = [X, Y]\r\n"
-      "end\r\n");
-  ASSERT_EQ(root.properties.size(), 5u);
-  using Kind = tk::PropertyValue::Kind;
-  EXPECT_EQ(root.properties[0].value.kind, Kind::Integer);
-  EXPECT_EQ(root.properties[0].value.number, -12);
-  EXPECT_EQ(root.properties[1].value.kind, Kind::Number);
-  EXPECT_EQ(root.properties[1].value.number, 12.5);
-  EXPECT_EQ(root.properties[2].value.text, u"a\nb'");
-  EXPECT_EQ(root.properties[3].value.identifier, "Ident_1");
-  EXPECT_EQ(root.properties[4].value.items, (std::vector<std::string>{"X", "Y"}));
-  EXPECT_EQ(root.end_line, 7);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "toolkit/webbrowser.h"
+#include "toolkit/address.h"
+#include "toolkit/text.h"
 
 namespace {
 

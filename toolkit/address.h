@@ -1,0 +1,24 @@
+// What a browser's address field makes of typed text: the address to load, or nothing.
+// Pure rules on text; the web view applies them in Navigate.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tk {
+
+// The address Navigate loads for the text it is given, or nothing:
+// - White space around the text is ignored; tabs and line breaks inside are dropped and other
+//   control characters percent-encoded. Empty text loads nothing and raises nothing.
+// - Text with a scheme loads as it is ("https://a.example/", "about:blank", "data:,x"), except
+//   "javascript:", which loads nothing: a script typed or pasted into the address field must not
+//   run in the page shown (pasting one is a known way to trick users).
+// - An absolute file path loads as that file ("/tmp/a b.html" -> "file:///tmp/a%20b.html").
+// - Anything else is a web address without a scheme: "localhost", "*.localhost" and IP literals
+//   ("127.0.0.1:8080", "[::1]:8080") load over http, other names ("example.com/a?b") over https.
+//   "localhost:8080" is host and port, not the scheme "localhost".
+// The result goes to the web engine only; what it cannot load it shows as an error page.
+std::optional<std::string> WebAddressOf(std::u16string_view typed);
+
+}  // namespace tk
