@@ -13,6 +13,11 @@ void Control::SetBounds(const Bounds& bounds) {
   Relayout();
 }
 
+void Control::SetSizePlatformDefault(bool platform_default) {
+  size_platform_default_ = platform_default;
+  Relayout();
+}
+
 void Control::SetHint(const UString& hint) {
   hint_ = hint;
   if (GtkWidget* widget = Widget()) gtk_widget_set_tooltip_text(widget, hint.empty() ? nullptr : ToUtf8(hint).c_str());
@@ -35,7 +40,7 @@ bool Control::ReadProperty(std::string_view name, const PropertyValue& value) {
   } else if (name == "Size.Height") {
     b.height = AsNumber(value);
   } else if (name == "Size.PlatformDefault") {
-    size_platform_default_ = AsBoolean(value);
+    SetSizePlatformDefault(AsBoolean(value));
   } else if (name == "Anchors") {
     anchors_ = AsSet<Anchor>(value, {{"Left", Anchor::Left},
                                      {"Top", Anchor::Top},

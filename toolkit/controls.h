@@ -26,6 +26,7 @@ class Control : public Component {
   double Height() const { return bounds_.height; }
   // When true the control takes its natural size instead of Width x Height.
   bool SizePlatformDefault() const { return size_platform_default_; }
+  void SetSizePlatformDefault(bool platform_default);
 
   tk::Anchors Anchors() const { return anchors_; }
   void SetAnchors(tk::Anchors anchors) { anchors_ = anchors; }

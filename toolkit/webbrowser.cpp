@@ -12,10 +12,11 @@ namespace {
 
 GtkWidget* NewView(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
-  // Composited (GL) drawing places the page wrongly in a view that reaches past its window's
-  // edge, as a control laid out to the form's exact coordinates may: it loses the page's top
-  // rows. Drawing without it shows the page from its first pixel, and starts faster and
-  // smaller where the GL is a software one.
+  // WebKitGTK 2.50 drawing with GL leaves the top rows of a view that reaches past the bottom
+  // of its window undrawn, as a control laid out to the form's exact coordinates may
+  // (ComposedView.WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn shows it). Drawing
+  // without it shows the page from its first row, and also starts faster and smaller where the
+  // GL is a software one.
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   return view;
@@ -26,6 +27,7 @@ GtkWidget* NewView(WebKitWebContext* context) {
 TWebBrowser::TWebBrowser(Component* owner) : Control(owner, NewView(SharedWebContext())) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
+  Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
   Connect<&TWebBrowser::WebProcessTerminated>(view, "web-process-terminated", this);
   Connect<&TWebBrowser::CertificateFailed>(view, "load-failed-with-tls-errors", this);
   Connect<&TWebBrowser::NewWindowRequested>(view, "create", this);
@@ -43,62 +45,47 @@ void TWebBrowser::Navigate(const UString& URL) {
   if (!view) return;
   const std::optional<std::string> address = WebAddressOf(URL);
   if (!address) return;
-  StartingLoad();
-  webkit_web_view_load_uri(view, address->c_str());
+  LoadAddress(*address);
 }
 
 void TWebBrowser::GoBack() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_back(view)) return;
-  StartingLoad();
+  Expect(WebPage{});
   webkit_web_view_go_back(view);
 }
 
 void TWebBrowser::GoForward() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_forward(view)) return;
-  StartingLoad();
+  Expect(WebPage{});
   webkit_web_view_go_forward(view);
 }
 
 void TWebBrowser::Reload() {
   WebKitWebView* view = View();
   if (!view) return;
-  // After a crash the view has lost the page: load it again from what we kept.
-  if (crashed_) {
-    const Crashed crashed = *crashed_;
-    StartingLoad();
-    if (crashed.was_markup && markup_) {
-      LoadStrings();
-    } else {
-      webkit_web_view_load_uri(view, crashed.uri.c_str());
-    }
-    return;
+  if (std::holds_alternative<WebPage>(shown_)) {
+    Expect(WebPage{});
+    webkit_web_view_reload(view);
+  } else {
+    // Markup: WebKitGTK 2.50 reloads a document given as a string as an empty page, or as its
+    // base address (BareView.WebKitReloadsMarkupAsAnEmptyPage shows it). A stand-in: the view
+    // no longer has the page it stands for.
+    LoadOriginal(Original());
   }
-  // WebKit reloads markup given as a string as an empty page (or as its base address), so
-  // such a document is loaded again from the markup.
-  if (showing_markup_ && markup_) {
-    LoadStrings();
-    return;
-  }
-  webkit_web_view_reload(view);
 }
 
 void TWebBrowser::Stop() {
-  if (WebKitWebView* view = View()) webkit_web_view_stop_loading(view);
+  WebKitWebView* view = View();
+  if (!view) return;
+  pending_.reset();  // nothing is to show once the stopped load ends
+  webkit_web_view_stop_loading(view);
 }
 
 void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl) {
   if (!View()) return;
-  markup_ = Markup{ToUtf8(Content), ToUtf8(BaseUrl)};
-  LoadStrings();
-}
-
-void TWebBrowser::LoadStrings() {
-  StartingLoad();
-  markup_pending_ = true;
-  webkit_web_view_load_html(View(), markup_->content.c_str(),
-                            markup_->base_url.empty() ? nullptr : markup_->base_url.c_str());
+  LoadMarkup(Markup{ToUtf8(Content), ToUtf8(BaseUrl)});
 }
 
 void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
@@ -109,42 +96,102 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
                                       nullptr, nullptr, nullptr);
 }
 
-void TWebBrowser::StartingLoad() {
-  markup_pending_ = false;
-  crashed_.reset();
-  certificate_page_.reset();
+void TWebBrowser::Expect(Page page) { pending_ = PendingPage{PendingPage::Stage::Asked, std::move(page), "", false}; }
+
+void TWebBrowser::LoadMarkup(const Markup& markup) {
+  Expect(markup);
+  webkit_web_view_load_html(View(), markup.content.c_str(), markup.base_url.empty() ? nullptr : markup.base_url.c_str());
+}
+
+void TWebBrowser::LoadStandIn(const StandIn& stand_in) {
+  Expect(stand_in);
+  const std::string* address = std::get_if<std::string>(&stand_in.original);
+  webkit_web_view_load_alternate_html(View(), stand_in.html.c_str(),
+                                      address && !address->empty() ? address->c_str() : "about:blank", nullptr);
+}
+
+void TWebBrowser::LoadAddress(const std::string& address) {
+  Expect(WebPage{});
+  webkit_web_view_load_uri(View(), address.c_str());
+}
+
+void TWebBrowser::LoadOriginal(const std::variant<std::string, Markup>& original) {
+  if (const auto* markup = std::get_if<Markup>(&original)) {
+    LoadMarkup(*markup);
+  } else {
+    LoadAddress(std::get<std::string>(original));
+  }
+}
+
+std::variant<std::string, TWebBrowser::Markup> TWebBrowser::Original() const {
+  if (const auto* stand_in = std::get_if<StandIn>(&shown_)) return stand_in->original;
+  if (const auto* markup = std::get_if<Markup>(&shown_)) return *markup;
+  const char* uri = webkit_web_view_get_uri(View());
+  return std::string(uri ? uri : "");
 }
 
 void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
-  if (event == WEBKIT_LOAD_FINISHED && certificate_page_) {
-    const Instead page = std::move(*certificate_page_);
-    certificate_page_.reset();
-    ShowInstead(page.html, page.uri);
+  using Stage = PendingPage::Stage;
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      if (pending_ && pending_->stage == Stage::Asked) pending_->stage = Stage::Started;
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      // A load the layer did not ask for (a link, a script, a redirect of the engine's own)
+      // shows a page from the web.
+      if (pending_ && pending_->stage == Stage::Started) {
+        shown_ = std::move(pending_->page);
+        pending_.reset();
+      } else {
+        shown_ = WebPage{};
+      }
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      if (!pending_) break;
+      if (pending_->stage == Stage::AfterFailedLoad) {
+        if (const auto* stand_in = std::get_if<StandIn>(&pending_->page)) {
+          LoadStandIn(*stand_in);
+        } else {
+          const std::string address = pending_->address;
+          LoadAddress(address);
+          pending_->again = true;
+        }
+      } else if (pending_->stage == Stage::Started) {
+        pending_.reset();  // stopped or failed before it showed anything
+      }
+      break;
+    default:
+      break;
   }
-  if (event != WEBKIT_LOAD_COMMITTED) return;
-  showing_markup_ = markup_pending_;
-  markup_pending_ = false;
-  const char* uri = webkit_web_view_get_uri(View());
-  committed_uri_ = uri ? uri : "";
 }
 
-void TWebBrowser::ShowInstead(const std::string& html, const std::string& uri) {
-  markup_pending_ = false;
-  webkit_web_view_load_alternate_html(View(), html.c_str(), uri.empty() ? "about:blank" : uri.c_str(), nullptr);
+gboolean TWebBrowser::LoadFailed(WebKitLoadEvent, char* uri, GError* error) {
+  // WebKitGTK 2.50 now and then reports a load that fails on its certificate as cancelled, and
+  // shows a page of its own saying so (after a page of another site, about one time in twenty
+  // here; BareView.WebKitReportsACertificateFailureAsCancelled shows it). Nobody cancelled it
+  // (Stop and new loads leave nothing pending): the page is asked for once more, so that the
+  // real failure shows.
+  using Stage = PendingPage::Stage;
+  const bool ours = pending_ && pending_->stage == Stage::Started && std::holds_alternative<WebPage>(pending_->page);
+  if (!ours || pending_->again || !uri || !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return FALSE;
+  pending_ = PendingPage{Stage::AfterFailedLoad, WebPage{}, uri, false};
+  return TRUE;  // no page of WebKit's: the load is asked for again once this one has ended
 }
 
 void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !View()) return;
-  const Crashed crashed{committed_uri_, showing_markup_};
-  ShowInstead(CrashPage(crashed.was_markup ? "" : crashed.uri), crashed.was_markup ? "" : crashed.uri);
-  crashed_ = crashed;
+  const auto original = Original();
+  const std::string* address = std::get_if<std::string>(&original);
+  shown_ = StandIn{CrashPage(address ? *address : ""), original};
+  LoadStandIn(std::get<StandIn>(shown_));
 }
 
 gboolean TWebBrowser::CertificateFailed(char* uri, GTlsCertificate*, GTlsCertificateFlags errors) {
-  // Shown once the failed load has finished: a load started from inside this signal races
-  // with the failing one, and may be cancelled by it.
+  // Shown once the failed load has ended: in WebKitGTK 2.50 a load started from inside this
+  // signal is now and then cancelled by the failing one (a race, about one time in seven here;
+  // BareView.WebKitCancelsALoadStartedOnACertificateFailure shows it).
   const std::string address = uri ? uri : "";
-  certificate_page_ = Instead{CertificatePage(address, errors), address};
+  pending_ = PendingPage{PendingPage::Stage::AfterFailedLoad, StandIn{CertificatePage(address, errors), address}, "", false};
   return TRUE;  // handled: the page is not shown, and there is no exception to allow
 }
 
@@ -152,7 +199,7 @@ GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
   // There is one view: what a click would open elsewhere opens here. Without a click it is a
   // pop-up, and stays blocked.
   if (webkit_navigation_action_is_user_gesture(action)) {
-    StartingLoad();
+    Expect(WebPage{});
     webkit_web_view_load_request(View(), webkit_navigation_action_get_request(action));
   }
   return nullptr;

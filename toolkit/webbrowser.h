@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "toolkit/controls.h"
 
@@ -46,36 +47,45 @@ class TWebBrowser : public Control {
   void EvaluateJavaScript(const UString& JavaScript);
 
  private:
-  void LoadChanged(WebKitLoadEvent event);
-  void WebProcessTerminated(WebKitWebProcessTerminationReason reason);
-  gboolean CertificateFailed(char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
-  GtkWidget* NewWindowRequested(WebKitNavigationAction* action);
-  void LoadStrings();
-  // Shows a page of the layer's own in place of the page at uri.
-  void ShowInstead(const std::string& html, const std::string& uri);
-  // Forgets what a load we did not start would need: called before every load we start.
-  void StartingLoad();
-
-  struct Markup {
+  // What the view shows, as far as the layer must know to show it again: the view itself keeps
+  // only the address of a page from the web, and loses even that when its web process ends.
+  struct WebPage {};
+  struct Markup {  // what LoadFromStrings was given
     std::string content;
     std::string base_url;
   };
-  std::optional<Markup> markup_;     // what LoadFromStrings was last given
-  bool markup_pending_ = false;      // a load of that markup has started and not yet committed
-  bool showing_markup_ = false;      // the committed document is that markup
-  std::string committed_uri_;        // the address of the document shown
-  // The page whose web process ended, while its crash page is shown.
-  struct Crashed {
-    std::string uri;
-    bool was_markup;
-  };
-  std::optional<Crashed> crashed_;
-  // A page to show once the load in progress has finished.
-  struct Instead {
+  // A page of the layer's own, shown in place of the page at an address or of markup.
+  struct StandIn {
     std::string html;
-    std::string uri;
+    std::variant<std::string, Markup> original;
   };
-  std::optional<Instead> certificate_page_;
+  using Page = std::variant<WebPage, Markup, StandIn>;
+
+  void LoadChanged(WebKitLoadEvent event);
+  gboolean LoadFailed(WebKitLoadEvent event, char* uri, GError* error);
+  void WebProcessTerminated(WebKitWebProcessTerminationReason reason);
+  gboolean CertificateFailed(char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
+  GtkWidget* NewWindowRequested(WebKitNavigationAction* action);
+  // Records that the load the layer is about to start is to show page.
+  void Expect(Page page);
+  void LoadMarkup(const Markup& markup);
+  void LoadStandIn(const StandIn& stand_in);
+  void LoadAddress(const std::string& address);
+  void LoadOriginal(const std::variant<std::string, Markup>& original);
+  // What the shown page stands for: its address, or the markup it was made from.
+  std::variant<std::string, Markup> Original() const;
+
+  Page shown_;  // set when a load the layer asked for commits, and when the web process ends
+  // The page to show once the load in progress ends: one the layer asked the view for, or one
+  // to ask for when the failed load in progress has ended (a stand-in, or the same address
+  // again).
+  struct PendingPage {
+    enum class Stage { AfterFailedLoad, Asked, Started } stage;
+    Page page;
+    std::string address;  // a page from the web to ask for after the failed load: where from
+    bool again = false;   // asked for a second time: there is no third
+  };
+  std::optional<PendingPage> pending_;
 };
 
 }  // namespace tk

@@ -1,0 +1,162 @@
+// How the web engine itself behaves where the layer works around it. Each test passes while the
+// engine still behaves so, and is skipped, saying which workaround can go, once an engine no
+// longer does: run them after a WebKitGTK update.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "support/http_server.h"
+#include "support/main_loop.h"
+#include "support/page.h"
+#include "toolkit/forms.h"
+#include "toolkit/gtk_support.h"
+#include "toolkit/webbrowser.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string EngineVersion() {
+  return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+         std::to_string(webkit_get_micro_version());
+}
+
+// A bare WebKit view in a window of its own: the engine with none of the layer's handling.
+class BareView : public testing::Test {
+ protected:
+  void SetUp() override {
+    window = tk::RefPtr<GtkWidget>(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(webkit_web_context_new_ephemeral()));
+    gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view));
+    gtk_window_set_default_size(GTK_WINDOW(window.get()), 400, 300);
+    gtk_widget_show_all(window.get());
+    loads = std::make_unique<LoadWatcher>(view);
+  }
+  void TearDown() override {
+    loads.reset();
+    gtk_widget_destroy(window.get());
+  }
+
+  tk::RefPtr<GtkWidget> window;
+  WebKitWebView* view = nullptr;  // owned by the window
+  std::unique_ptr<LoadWatcher> loads;
+};
+
+// The workaround: TWebBrowser::Reload loads markup given to LoadFromStrings again itself.
+TEST_F(BareView, WebKitReloadsMarkupAsAnEmptyPage) {
+  webkit_web_view_load_html(view, "<p>markup</p>", nullptr);
+  ASSERT_TRUE(loads->WaitForFinished(1));
+  ASSERT_EQ(ShownText(view), "markup");
+  webkit_web_view_reload(view);
+  ASSERT_TRUE(loads->WaitForFinished(2));
+  if (ShownText(view) == "markup")
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " reloads markup as it was: TWebBrowser::Reload can "
+                 << "leave markup to webkit_web_view_reload";
+  EXPECT_EQ(ShownText(view), "");
+}
+
+// The workaround: TWebBrowser::CertificateFailed shows its page once the failed load has ended.
+// A race: tried a number of times, after a page from the web as a user would meet it.
+TEST_F(BareView, WebKitCancelsALoadStartedOnACertificateFailure) {
+  const std::string base = std::string(TEST_CERTIFICATES) + "/loopback";
+  HttpServer secure(base + ".pem", base + ".key");
+  HttpServer plain;
+  plain.Page("/", "<p>plain</p>");
+  auto started_at_once = +[](WebKitWebView* view, char* uri, GTlsCertificate*, GTlsCertificateFlags, gpointer) {
+    webkit_web_view_load_alternate_html(view, "<p>certificate page</p>", uri, nullptr);
+    return gboolean(TRUE);
+  };
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(started_at_once), nullptr);
+  constexpr int kTries = 20;
+  int cancelled = 0;
+  for (int i = 0; i < kTries; ++i) {
+    webkit_web_view_load_uri(view, plain.Url("/").c_str());
+    ASSERT_TRUE(WaitForText(view, "plain"));
+    webkit_web_view_load_uri(view, secure.Url("/" + std::to_string(i)).c_str());
+    const bool shown = RunUntil([&] { return ShownText(view) == "certificate page"; }, 3s);
+    if (!shown) ++cancelled;
+  }
+  std::printf("The load started on the failure was cancelled %d times of %d.\n", cancelled, kTries);
+  if (cancelled == 0)
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " kept the load started on a certificate failure in "
+                 << kTries << " tries: TWebBrowser::CertificateFailed may show its page at once";
+}
+
+// The workaround: TWebBrowser::LoadFailed asks again for a page whose load the engine reports
+// as cancelled. A race: tried a number of times, each after a page of another site.
+TEST_F(BareView, WebKitReportsACertificateFailureAsCancelled) {
+  HttpServer plain;
+  plain.Page("/", "<p>plain</p>");
+  int certificate_failures = 0, cancelled = 0;
+  auto on_certificate = +[](WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags, gpointer count) {
+    ++*static_cast<int*>(count);
+    return gboolean(TRUE);
+  };
+  auto on_failure = +[](WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer count) {
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) ++*static_cast<int*>(count);
+    return gboolean(FALSE);
+  };
+  g_signal_connect(view, "load-failed-with-tls-errors", G_CALLBACK(on_certificate), &certificate_failures);
+  g_signal_connect(view, "load-failed", G_CALLBACK(on_failure), &cancelled);
+  constexpr int kTries = 30;
+  for (int i = 0; i < kTries; ++i) {
+    const std::string base = std::string(TEST_CERTIFICATES) + "/loopback";
+    HttpServer secure(base + ".pem", base + ".key");
+    webkit_web_view_load_uri(view, plain.Url("/").c_str());
+    ASSERT_TRUE(loads->WaitForFinished(loads->Finished() + 1));
+    webkit_web_view_load_uri(view, secure.Url("/").c_str());
+    ASSERT_TRUE(RunUntil([&] { return certificate_failures + cancelled > i; }));
+    RunFor(100ms);
+  }
+  std::printf("Certificate failures reported as cancelled: %d of %d.\n", cancelled, kTries);
+  if (cancelled == 0)
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " reported every certificate failure as one in " << kTries
+                 << " tries: TWebBrowser::LoadFailed may leave cancelled loads to the engine";
+}
+
+// The workaround: every view draws without hardware acceleration (webbrowser.cpp, NewView).
+// A view with the engine's default (GL) drawing, laid out as a form lays out its web browser:
+// reaching 3 rows past the bottom of its window. WebKitGTK 2.50 leaves as many rows at the top
+// of the page undrawn (seen in a form's client area; in a GtkFixed it draws them).
+class EngineDefaultView : public tk::Control {
+ public:
+  explicit EngineDefaultView(tk::Component* owner)
+      : Control(owner, webkit_web_view_new_with_context(webkit_web_context_new_ephemeral())) {}
+  std::string_view ClassName() const override { return "EngineDefaultView"; }
+  WebKitWebView* View() const { return WEBKIT_WEB_VIEW(Widget()); }
+};
+
+TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
+  tk::TForm form(nullptr);
+  form.SetClientWidth(484);
+  form.SetClientHeight(366);
+  auto* view = new EngineDefaultView(&form);
+  view->SetParent(&form);
+  view->SetSizePlatformDefault(false);
+  view->SetBounds({0, 24, 489, 345});
+  form.Show();
+  LoadWatcher loads(view->View());
+  webkit_web_view_load_html(view->View(),
+                            "<body style='margin:0;background:#fff'><div style='height:10px;background:#f00'></div>",
+                            nullptr);
+  ASSERT_TRUE(loads.WaitForFinished());
+  GtkWidget* toplevel = GTK_WIDGET(form.Window());
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(view->Widget(), toplevel, 100, 0, &x, &y);
+  auto red_at = [&](int row) {
+    const tk::RefPtr<GdkPixbuf> shot =
+        tk::RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_get_from_window(gtk_widget_get_window(toplevel), x, y + row, 1, 1));
+    const guchar* p = gdk_pixbuf_get_pixels(shot.get());
+    return p[0] == 0xFF && p[1] == 0 && p[2] == 0;
+  };
+  ASSERT_TRUE(RunUntil([&] { return red_at(9); })) << "the page was never drawn";
+  RunFor(500ms);
+  if (red_at(0))
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " draws a composited view reaching past its window "
+                 << "from its first row: views may use hardware acceleration again";
+  EXPECT_FALSE(red_at(2));
+}
+
+}  // namespace
