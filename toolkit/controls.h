@@ -11,21 +11,21 @@
 
 namespace tk {
 
-class Control : public Component {
+class Control : public Component, public LayoutItem {
  public:
   // The widget becomes this control's; its handlers are connected with this control as data.
   Control(Component* owner, GtkWidget* widget);
 
-  GtkWidget* Widget() const { return widget_.get(); }
+  GtkWidget* Widget() const override { return widget_.get(); }
 
-  const Bounds& BoundsRect() const { return bounds_; }
+  const Bounds& BoundsRect() const override { return bounds_; }
   void SetBounds(const Bounds& bounds);
   double PositionX() const { return bounds_.x; }
   double PositionY() const { return bounds_.y; }
   double Width() const { return bounds_.width; }
   double Height() const { return bounds_.height; }
   // When true the control takes its natural size instead of Width x Height.
-  bool SizePlatformDefault() const { return size_platform_default_; }
+  bool SizePlatformDefault() const override { return size_platform_default_; }
   void SetSizePlatformDefault(bool platform_default);
 
   tk::Anchors Anchors() const { return anchors_; }
@@ -33,7 +33,7 @@ class Control : public Component {
 
   // Focus order among the parent's controls; -1 until set, which places the control by the
   // order it was added.
-  int TabOrder() const { return tab_order_; }
+  int TabOrder() const override { return tab_order_; }
   void SetTabOrder(int order) { tab_order_ = order; }
 
   // Shown as a tooltip when the pointer rests on the control.
@@ -43,8 +43,7 @@ class Control : public Component {
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
 
  private:
-  friend class ClientArea;
-  void ParentResized(double dw, double dh);
+  void ParentResized(double dw, double dh) override;
   void Relayout();
 
   WidgetHandle widget_;

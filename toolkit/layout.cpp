@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/controls.h"
 
 // The GTK side of ClientArea: a windowless container whose vfuncs forward to the C++ object.
 struct TkClientArea {
@@ -125,9 +124,9 @@ void ClientArea::SetDesignSize(int width, int height) {
   gtk_widget_queue_resize(widget_.get());
 }
 
-void ClientArea::Add(Control& control) {
-  children_.push_back({control.Widget(), &control, next_index_++});
-  gtk_widget_set_parent(control.Widget(), widget_.get());
+void ClientArea::Add(LayoutItem& item) {
+  children_.push_back({item.Widget(), &item, next_index_++});
+  gtk_widget_set_parent(item.Widget(), widget_.get());
 }
 
 void ClientArea::Remove(GtkWidget* widget) {
@@ -145,13 +144,13 @@ void ClientArea::Allocate(GtkAllocation* allocation) {
   if (allocated_ && (allocation->width != last_width_ || allocation->height != last_height_)) {
     const double dw = allocation->width - last_width_;
     const double dh = allocation->height - last_height_;
-    for (const Child& child : children_) child.control->ParentResized(dw, dh);
+    for (const Child& child : children_) child.item->ParentResized(dw, dh);
   } else if (!allocated_) {
     // The first allocation may already differ from the design size (a small screen, say).
     const double dw = allocation->width - design_width_;
     const double dh = allocation->height - design_height_;
     if (dw != 0 || dh != 0)
-      for (const Child& child : children_) child.control->ParentResized(dw, dh);
+      for (const Child& child : children_) child.item->ParentResized(dw, dh);
   }
   allocated_ = true;
   last_width_ = allocation->width;
@@ -161,12 +160,12 @@ void ClientArea::Allocate(GtkAllocation* allocation) {
     if (!gtk_widget_get_visible(child.widget)) continue;
     GtkRequisition minimum, natural;
     gtk_widget_get_preferred_size(child.widget, &minimum, &natural);
-    const Control& control = *child.control;
-    const Bounds& b = control.BoundsRect();
+    const LayoutItem& item = *child.item;
+    const Bounds& b = item.BoundsRect();
     GtkAllocation rect;
     rect.x = allocation->x + ToPixels(b.x);
     rect.y = allocation->y + ToPixels(b.y);
-    if (control.SizePlatformDefault()) {
+    if (item.SizePlatformDefault()) {
       rect.width = natural.width;
       rect.height = natural.height;
     } else {
@@ -186,7 +185,7 @@ void ClientArea::ForEach(GtkCallback callback, gpointer data) {
 std::vector<ClientArea::Child> ClientArea::TabOrdered() const {
   std::vector<Child> ordered = children_;
   auto key = [](const Child& c) {
-    const int order = c.control->TabOrder();
+    const int order = c.item->TabOrder();
     return std::pair(order < 0 ? c.index : order, c.index);
   };
   std::stable_sort(ordered.begin(), ordered.end(), [&](const Child& a, const Child& b) { return key(a) < key(b); });

@@ -13,8 +13,6 @@
 
 namespace tk {
 
-class Control;
-
 enum class Anchor { Left, Top, Right, Bottom };
 using Anchors = Set<Anchor>;
 
@@ -32,6 +30,22 @@ inline constexpr int kLargestPixels = 1 << 24;
 // on neither keeps its centre at the same proportion (half the growth).
 Bounds ApplyAnchors(Bounds bounds, Anchors anchors, double dw, double dh);
 
+// What the client area asks of each child it lays out (a control).
+class LayoutItem {
+ public:
+  virtual GtkWidget* Widget() const = 0;
+  virtual const Bounds& BoundsRect() const = 0;
+  // When true the item takes its widget's natural size instead of its rectangle's.
+  virtual bool SizePlatformDefault() const = 0;
+  // Focus order among the area's items; negative places the item by the order it was added.
+  virtual int TabOrder() const = 0;
+  // The area grew by (dw, dh) (negative: shrank): the item moves or stretches as anchored.
+  virtual void ParentResized(double dw, double dh) = 0;
+
+ protected:
+  ~LayoutItem() = default;
+};
+
 // The container widget under a form's menu bar. Its natural size is the form's client size;
 // it shrinks freely, because the window, not the controls, decides the size.
 class ClientArea {
@@ -48,7 +62,7 @@ class ClientArea {
   int DesignWidth() const { return design_width_; }
   int DesignHeight() const { return design_height_; }
 
-  void Add(Control& control);
+  void Add(LayoutItem& item);
   // Called by GTK's container machinery as well as by controls going away.
   void Remove(GtkWidget* widget);
   void Relayout();
@@ -61,7 +75,7 @@ class ClientArea {
  private:
   struct Child {
     GtkWidget* widget;
-    Control* control;
+    LayoutItem* item;
     int index;
   };
   std::vector<Child> TabOrdered() const;
