@@ -2,6 +2,7 @@
 
 #include "toolkit/address.h"
 #include "toolkit/classes.h"
+#include "toolkit/downloads.h"
 #include "toolkit/webengine.h"
 #include "toolkit/webpages.h"
 
@@ -31,6 +32,7 @@ TWebBrowser::TWebBrowser(Component* owner) : Control(owner, NewView(SharedWebCon
   Connect<&TWebBrowser::WebProcessTerminated>(view, "web-process-terminated", this);
   Connect<&TWebBrowser::CertificateFailed>(view, "load-failed-with-tls-errors", this);
   Connect<&TWebBrowser::NewWindowRequested>(view, "create", this);
+  DownloadWhatCannotBeShown(view);
 }
 
 TWebBrowser::~TWebBrowser() = default;

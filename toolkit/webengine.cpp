@@ -1,5 +1,6 @@
 #include "toolkit/webengine.h"
 
+#include "toolkit/downloads.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/sandbox.h"
 #include "toolkit/startup.h"
@@ -19,6 +20,7 @@ WebKitWebContext* SharedWebContext() {
   static const RefPtr<WebKitWebContext> context = [] {
     RefPtr<WebKitWebContext> made = RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
     webkit_web_context_set_sandbox_enabled(made.get(), SandboxAvailable());
+    ManageDownloads(made.get());
     return made;
   }();
   return context.get();

@@ -1,0 +1,293 @@
+#include "toolkit/downloads.h"
+
+#include <glib/gstdio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "toolkit/downloadwindow.h"
+#include "toolkit/filenames.h"
+#include "toolkit/gtk_support.h"
+#include "toolkit/savequestion.h"
+
+namespace tk {
+namespace {
+
+constexpr const char* kManagerKey = "tk-downloads";
+// The engine writes a download to its destination's name plus this until it is complete.
+constexpr const char* kEngineWorkingSuffix = ".wkdownload";
+// Progress is shown at most this often (in microseconds): data comes in 8 KB pieces.
+constexpr gint64 kProgressInterval = 100 * 1000;
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+using GString = std::unique_ptr<char, GFreeDeleter>;
+
+bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+// A name beside path that neither exists nor is the engine's working name of one that does.
+std::string FreePartialPath(const std::string& path) {
+  const GString folder(g_path_get_dirname(path.c_str()));
+  const GString name(g_path_get_basename(path.c_str()));
+  for (int attempt = 0;; ++attempt) {
+    const GString partial(g_build_filename(folder.get(), PartialFileName(name.get(), attempt).c_str(), nullptr));
+    if (!Exists(partial.get()) && !Exists(std::string(partial.get()) + kEngineWorkingSuffix)) return partial.get();
+  }
+}
+
+GtkWindow* WindowOf(WebKitWebView* view) {
+  if (!view) return nullptr;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  return gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr;
+}
+
+// The length the response announced, when what arrives can be held against it: a body sent
+// compressed arrives longer than announced.
+guint64 AnnouncedLength(WebKitDownload* download) {
+  WebKitURIResponse* response = webkit_download_get_response(download);
+  if (!response) return 0;
+  SoupMessageHeaders* headers = webkit_uri_response_get_http_headers(response);
+  const char* encoding = headers ? soup_message_headers_get_one(headers, "Content-Encoding") : nullptr;
+  if (encoding && g_ascii_strcasecmp(encoding, "identity") != 0) return 0;
+  return webkit_uri_response_get_content_length(response);
+}
+
+class Manager;
+
+// One download, from the engine's first word to the user closing its window.
+class Download : public std::enable_shared_from_this<Download> {
+ public:
+  Download(Manager& manager, WebKitDownload* download);
+  ~Download();
+  Download(const Download&) = delete;
+  Download& operator=(const Download&) = delete;
+
+  void Start();
+  bool AsksFor(WebKitWebView* view) const;
+  DownloadInfo Info() const;
+
+ private:
+  gboolean DecideDestination(char* suggested_name);
+  void ReceivedData(guint64 length);
+  void Finished();
+  void Failed(GError* error);
+  void Answered(std::optional<std::string> path);
+  void Fail(const std::string& reason);
+  void RemovePartial();
+  void CancelClicked();
+  void Closed();
+
+  Manager& manager_;
+  RefPtr<WebKitDownload> download_;
+  GWeakRef view_;
+  DownloadState state_ = DownloadState::Asking;
+  std::string path_;
+  std::string partial_;
+  std::optional<std::string> failed_while_asking_;
+  std::unique_ptr<DownloadWindow> window_;
+  gint64 last_progress_ = 0;
+};
+
+// The downloads of one web context; lives as long as the context.
+class Manager {
+ public:
+  explicit Manager(WebKitWebContext* context) { Connect<&Manager::Started>(context, "download-started", this); }
+  Manager(const Manager&) = delete;
+  Manager& operator=(const Manager&) = delete;
+
+  void Forget(const Download* gone) {
+    // Later: the download may be the one whose window is handling an event now.
+    deferred_.Post([this, gone] {
+      std::erase_if(downloads_, [gone](const std::shared_ptr<Download>& d) { return d.get() == gone; });
+    });
+  }
+
+  std::vector<DownloadInfo> Infos() const {
+    std::vector<DownloadInfo> infos;
+    for (const auto& download : downloads_) infos.push_back(download->Info());
+    return infos;
+  }
+
+ private:
+  void Started(WebKitDownload* download) {
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    // One question at a time for a page: what it starts meanwhile stops here, before its body is read.
+    if (std::any_of(downloads_.begin(), downloads_.end(), [view](const auto& d) { return d->AsksFor(view); })) {
+      webkit_download_cancel(download);
+      return;
+    }
+    downloads_.push_back(std::make_shared<Download>(*this, download));
+    downloads_.back()->Start();
+  }
+
+  std::vector<std::shared_ptr<Download>> downloads_;
+  DeferredCalls deferred_;
+};
+
+Download::Download(Manager& manager, WebKitDownload* download) : manager_(manager), download_(download) {
+  g_weak_ref_init(&view_, webkit_download_get_web_view(download));
+}
+
+Download::~Download() {
+  g_signal_handlers_disconnect_by_data(download_.get(), this);
+  g_weak_ref_clear(&view_);
+}
+
+void Download::Start() {
+  WebKitDownload* download = download_.get();
+  Connect<&Download::DecideDestination>(download, "decide-destination", this);
+  Connect<&Download::ReceivedData>(download, "received-data", this);
+  Connect<&Download::Failed>(download, "failed", this);
+  Connect<&Download::Finished>(download, "finished", this);
+}
+
+bool Download::AsksFor(WebKitWebView* view) const {
+  if (state_ != DownloadState::Asking) return false;
+  GObject* mine = static_cast<GObject*>(g_weak_ref_get(const_cast<GWeakRef*>(&view_)));
+  if (mine) g_object_unref(mine);
+  return mine == G_OBJECT(view);
+}
+
+DownloadInfo Download::Info() const {
+  return {path_, state_, window_ ? window_->Status() : "", window_ ? window_->Window() : nullptr};
+}
+
+gboolean Download::DecideDestination(char* suggested_name) {
+  GObject* view = static_cast<GObject*>(g_weak_ref_get(&view_));
+  SaveRequest request{WindowOf(view ? WEBKIT_WEB_VIEW(view) : nullptr), DefaultSaveFolder(),
+                      SafeFileName(suggested_name ? suggested_name : "")};
+  if (view) g_object_unref(view);
+  // The engine holds the response, reading no further, until a destination is set.
+  std::weak_ptr<Download> self = weak_from_this();
+  SaveQuestion().Ask(request, [self](std::optional<std::string> path) {
+    if (const std::shared_ptr<Download> download = self.lock()) download->Answered(std::move(path));
+  });
+  return TRUE;
+}
+
+void Download::Answered(std::optional<std::string> path) {
+  if (state_ != DownloadState::Asking) return;
+  if (!path) {
+    state_ = DownloadState::Cancelled;
+    webkit_download_cancel(download_.get());
+    manager_.Forget(this);
+    return;
+  }
+  path_ = *path;
+  state_ = DownloadState::Running;
+  window_ = std::make_unique<DownloadWindow>(
+      path_, [this] { CancelClicked(); }, [this] { Closed(); });
+  if (failed_while_asking_) {
+    Fail(*failed_while_asking_);
+    return;
+  }
+  partial_ = FreePartialPath(path_);
+  webkit_download_set_allow_overwrite(download_.get(), FALSE);
+  webkit_download_set_destination(download_.get(), partial_.c_str());
+  window_->ShowProgress(webkit_download_get_received_data_length(download_.get()), AnnouncedLength(download_.get()));
+}
+
+void Download::ReceivedData(guint64) {
+  if (state_ != DownloadState::Running) return;
+  const gint64 now = g_get_monotonic_time();
+  if (now - last_progress_ < kProgressInterval) return;
+  last_progress_ = now;
+  window_->ShowProgress(webkit_download_get_received_data_length(download_.get()), AnnouncedLength(download_.get()));
+}
+
+void Download::Finished() {
+  // Also raised after "failed": only a download still running has finished well.
+  if (state_ != DownloadState::Running) return;
+  const guint64 received = webkit_download_get_received_data_length(download_.get());
+  const guint64 announced = AnnouncedLength(download_.get());
+  // The engine takes a connection that closes early for the end of the file.
+  if (announced > 0 && received < announced) {
+    GString got(g_format_size(received)), expected(g_format_size(announced));
+    Fail(std::string("the connection ended after ") + got.get() + " of " + expected.get() + ".");
+    return;
+  }
+  if (g_rename(partial_.c_str(), path_.c_str()) != 0) {
+    Fail(std::string("cannot save the file: ") + g_strerror(errno));
+    return;
+  }
+  state_ = DownloadState::Done;
+  window_->ShowDone(received);
+}
+
+void Download::Failed(GError* error) {
+  const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+  if (state_ == DownloadState::Asking) {
+    // Reported once the user has answered: the question stays until then.
+    failed_while_asking_ = cancelled ? "cancelled before it was saved." : error->message;
+    return;
+  }
+  if (state_ != DownloadState::Running) return;
+  if (cancelled) {
+    RemovePartial();
+    state_ = DownloadState::Cancelled;
+    window_->ShowCancelled();
+  } else {
+    Fail(error->message);
+  }
+}
+
+void Download::Fail(const std::string& reason) {
+  RemovePartial();
+  state_ = DownloadState::Failed;
+  window_->ShowFailed(reason);
+}
+
+void Download::RemovePartial() {
+  // The engine removes its own files when it fails or is cancelled; what it finished early is
+  // ours to remove.
+  if (partial_.empty()) return;
+  g_remove(partial_.c_str());
+  g_remove((partial_ + kEngineWorkingSuffix).c_str());
+}
+
+void Download::CancelClicked() {
+  if (state_ == DownloadState::Running) webkit_download_cancel(download_.get());
+}
+
+void Download::Closed() {
+  if (GtkWindow* window = window_->Window()) gtk_widget_hide(GTK_WIDGET(window));
+  manager_.Forget(this);
+}
+
+void ForgetManager(gpointer manager) { delete static_cast<Manager*>(manager); }
+
+gboolean DownloadUnshowable(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                            gpointer) noexcept {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision) ||
+      webkit_response_policy_decision_is_mime_type_supported(response_decision))
+    return FALSE;
+  // Only a body: "no content" and errors stay with the page.
+  const guint status = webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response_decision));
+  if (status < 200 || status > 299 || status == 204 || status == 205) return FALSE;
+  webkit_policy_decision_download(decision);
+  return TRUE;
+}
+
+}  // namespace
+
+void ManageDownloads(WebKitWebContext* context) {
+  if (g_object_get_data(G_OBJECT(context), kManagerKey)) return;
+  g_object_set_data_full(G_OBJECT(context), kManagerKey, new Manager(context), ForgetManager);
+}
+
+void DownloadWhatCannotBeShown(WebKitWebView* view) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(DownloadUnshowable), nullptr);
+}
+
+std::vector<DownloadInfo> Downloads(WebKitWebContext* context) {
+  const auto* manager = static_cast<const Manager*>(g_object_get_data(G_OBJECT(context), kManagerKey));
+  return manager ? manager->Infos() : std::vector<DownloadInfo>{};
+}
+
+}  // namespace tk

@@ -1,0 +1,143 @@
+#include "toolkit/downloadwindow.h"
+
+#include <memory>
+
+namespace tk {
+namespace {
+
+struct GFreeDeleter {
+  void operator()(void* p) const { g_free(p); }
+};
+using GString = std::unique_ptr<char, GFreeDeleter>;
+
+std::string Size(guint64 bytes) { return GString(g_format_size(bytes)).get(); }
+
+GtkWidget* LeftLabel(const std::string& text, PangoEllipsizeMode ellipsize) {
+  GtkWidget* label = gtk_label_new(text.c_str());
+  gtk_label_set_xalign(GTK_LABEL(label), 0);
+  gtk_label_set_ellipsize(GTK_LABEL(label), ellipsize);
+  return label;
+}
+
+GtkWidget* Button(const char* label, GtkWidget* box, bool shown) {
+  GtkWidget* button = gtk_button_new_with_mnemonic(label);
+  gtk_container_add(GTK_CONTAINER(box), button);
+  gtk_widget_set_no_show_all(button, !shown);
+  return button;
+}
+
+}  // namespace
+
+DownloadWindow::DownloadWindow(const std::string& path, std::function<void()> cancel, std::function<void()> closed)
+    : folder_(GString(g_path_get_dirname(path.c_str())).get()),
+      cancel_(std::move(cancel)),
+      closed_(std::move(closed)),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this) {
+  GtkWindow* window = Window();
+  const std::string name = GString(g_path_get_basename(path.c_str())).get();
+  gtk_window_set_title(window, (name + " \u2013 Download").c_str());
+  gtk_window_set_default_size(window, 420, -1);
+  gtk_container_set_border_width(GTK_CONTAINER(window), 12);
+
+  GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
+  gtk_container_add(GTK_CONTAINER(window), rows);
+  GtkWidget* title = LeftLabel(name, PANGO_ELLIPSIZE_MIDDLE);
+  PangoAttrList* bold = pango_attr_list_new();
+  pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(title), bold);
+  pango_attr_list_unref(bold);
+  gtk_container_add(GTK_CONTAINER(rows), title);
+  gtk_container_add(GTK_CONTAINER(rows), LeftLabel("In " + folder_, PANGO_ELLIPSIZE_START));
+  bar_ = gtk_progress_bar_new();
+  gtk_widget_set_no_show_all(bar_, TRUE);  // shown once the size is known
+  gtk_container_add(GTK_CONTAINER(rows), bar_);
+  status_ = LeftLabel("Starting\u2026", PANGO_ELLIPSIZE_END);
+  gtk_label_set_ellipsize(GTK_LABEL(status_), PANGO_ELLIPSIZE_NONE);
+  gtk_label_set_line_wrap(GTK_LABEL(status_), TRUE);
+  gtk_container_add(GTK_CONTAINER(rows), status_);
+
+  GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_END);
+  gtk_box_set_spacing(GTK_BOX(buttons), 6);
+  gtk_container_add(GTK_CONTAINER(rows), buttons);
+  open_button_ = Button("_Open Folder", buttons, false);
+  cancel_button_ = Button("_Cancel", buttons, true);
+  close_button_ = Button("C_lose", buttons, false);
+
+  Connect<&DownloadWindow::CancelClicked>(cancel_button_, "clicked", this);
+  Connect<&DownloadWindow::CloseClicked>(close_button_, "clicked", this);
+  Connect<&DownloadWindow::OpenFolderClicked>(open_button_, "clicked", this);
+  Connect<&DownloadWindow::DeleteRequested>(window, "delete-event", this);
+  gtk_widget_show_all(GTK_WIDGET(window));
+}
+
+DownloadWindow::~DownloadWindow() {
+  for (GtkWidget* button : {cancel_button_, close_button_, open_button_}) g_signal_handlers_disconnect_by_data(button, this);
+}
+
+GtkWindow* DownloadWindow::Window() const {
+  GtkWidget* widget = window_.get();
+  return widget ? GTK_WINDOW(widget) : nullptr;
+}
+
+std::string DownloadWindow::Status() const { return gtk_label_get_text(GTK_LABEL(status_)); }
+
+void DownloadWindow::ShowProgress(guint64 received, guint64 total) {
+  if (!running_) return;
+  if (total > 0) {
+    gtk_widget_show(bar_);
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), std::min(1.0, double(received) / double(total)));
+    gtk_label_set_text(GTK_LABEL(status_), (Size(received) + " of " + Size(total)).c_str());
+  } else {
+    gtk_label_set_text(GTK_LABEL(status_), Size(received).c_str());
+  }
+}
+
+void DownloadWindow::ShowDone(guint64 size) {
+  if (gtk_widget_get_visible(bar_)) gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), 1.0);
+  Ended("Done: " + Size(size) + " saved.");
+}
+
+void DownloadWindow::ShowFailed(const std::string& reason) { Ended("Failed: " + reason); }
+
+void DownloadWindow::ShowCancelled() { Ended("Cancelled."); }
+
+void DownloadWindow::Ended(const std::string& status) {
+  if (!running_) return;
+  running_ = false;
+  gtk_label_set_text(GTK_LABEL(status_), status.c_str());
+  gtk_widget_hide(cancel_button_);
+  gtk_widget_show(open_button_);
+  gtk_widget_show(close_button_);
+  gtk_widget_grab_focus(close_button_);
+}
+
+void DownloadWindow::CancelClicked() {
+  if (running_ && cancel_) cancel_();
+}
+
+void DownloadWindow::CloseClicked() {
+  if (closed_) closed_();
+}
+
+gboolean DownloadWindow::DeleteRequested(GdkEvent*) {
+  // Nothing runs unseen: closing the window of a running download stops it.
+  if (running_) {
+    if (cancel_) cancel_();
+    return TRUE;  // the window stays, and says how it ended
+  }
+  if (closed_) closed_();
+  return TRUE;
+}
+
+void DownloadWindow::OpenFolderClicked() {
+  const GString uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
+  GError* error = nullptr;
+  if (uri && !gtk_show_uri_on_window(Window(), uri.get(), GDK_CURRENT_TIME, &error)) {
+    const std::string said = gtk_label_get_text(GTK_LABEL(status_));
+    gtk_label_set_text(GTK_LABEL(status_), (said + "\nCannot open the folder: " + error->message).c_str());
+    g_error_free(error);
+  }
+}
+
+}  // namespace tk
