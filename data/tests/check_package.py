@@ -170,6 +170,15 @@ class Control(unittest.TestCase):
                 self.assertIn(name, names, depends)
 
 
+    def test_recommends_what_a_desktop_user_needs_of_the_web_engine(self):
+        # mp4/H.264 and AAC need the libav decoders, which WebKit only recommends.
+        recommends = {name.strip() for name in control_fields().get("Recommends", "").split(",")}
+        for name in ("gstreamer1.0-libav", "gstreamer1.0-plugins-bad", "gstreamer1.0-gl", "libgl1-mesa-dri",
+                     "xdg-desktop-portal-gtk"):
+            with self.subTest(package=name):
+                self.assertIn(name, recommends)
+
+
 class Contents(unittest.TestCase):
     EXPECTED = {
         "usr/bin/tarnwick": 0o755,
