@@ -129,17 +129,19 @@ class Home:
             "XDG_RUNTIME_DIR": self.runtime,
         }
 
-    # The graphics driver's shader cache belongs to the system's GL, not to the browser: any GL
-    # program writes it, and it holds no browsing data.
-    DRIVER_CACHES = (os.path.join(".cache", "mesa_shader_cache"),)
+    # Caches that belong to the desktop's libraries, not to the browser, and hold no browsing
+    # data: the GL driver's shader cache (any GL program writes it) and GStreamer's list of its
+    # plugins (any program that asks GStreamer what it can play writes it).
+    DESKTOP_CACHES = (os.path.join(".cache", "mesa_shader_cache") + os.sep,
+                      os.path.join(".cache", "gstreamer-1.0") + os.sep)
 
     def files(self):
-        """Every file left in the home, but the graphics driver's caches."""
+        """Every file left in the home, but the desktop's caches."""
         found = []
         for root, _, names in os.walk(self.path):
             for name in names:
                 path = os.path.relpath(os.path.join(root, name), self.path)
-                if not path.startswith(self.DRIVER_CACHES):
+                if not path.startswith(self.DESKTOP_CACHES):
                     found.append(path)
         return sorted(found)
 

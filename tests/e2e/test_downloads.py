@@ -1,0 +1,280 @@
+"""Downloads, as a user meets them in the real binary: a page offers a file, GTK's save dialog
+asks where (driven through AT-SPI, as a screen reader would, or with the mouse), a window of
+its own shows the download, and the home folder holds what the user chose and nothing else.
+
+Pages and files come from a server on loopback that records, for each transfer, how much of
+the body went out and whether the browser left before the end."""
+
+import os
+import threading
+import time
+import unittest
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from harness import Accessibility, Browser, Display, Home, wait_for
+
+SAVE_DIALOG = "Save File"
+
+
+def content(size):
+    return bytes((i * 7 + i // 251) & 0xFF for i in range(size))
+
+
+class FileServer:
+    """Pages, and files sent in pieces with pauses, perhaps cut off before their announced end."""
+
+    def __init__(self):
+        self.routes = {}       # path -> (headers, body, piece, pause, cut)
+        self.transfers = []    # one dict a request: path, sent, left, ended
+        self.lock = threading.Lock()
+        server = self
+
+        class Handler(BaseHTTPRequestHandler):
+            protocol_version = "HTTP/1.1"
+
+            def do_GET(self):
+                transfer = {"path": self.path, "sent": 0, "left": False, "ended": False}
+                with server.lock:
+                    server.transfers.append(transfer)
+                    route = server.routes.get(self.path)
+                try:
+                    if route is None:
+                        self.send_error(404)
+                        return
+                    headers, body, piece, pause, cut = route
+                    self.send_response(200)
+                    for name, value in headers:
+                        # Header values go out as the bytes given: names in UTF-8, controls and all.
+                        self._headers_buffer.append(f"{name}: ".encode() + value.encode() + b"\r\n")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.send_header("Connection", "close")
+                    self.end_headers()
+                    end = len(body) if cut is None else cut
+                    for start in range(0, end, piece):
+                        self.wfile.write(body[start:min(end, start + piece)])
+                        self.wfile.flush()
+                        transfer["sent"] = min(end, start + piece)
+                        if pause:
+                            time.sleep(pause)
+                    self.close_connection = True
+                except (BrokenPipeError, ConnectionResetError):
+                    transfer["left"] = True
+                finally:
+                    transfer["ended"] = True
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        self.httpd.daemon_threads = True
+        self.address = "http://127.0.0.1:%d" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def page(self, path, html):
+        self.routes[path] = ([("Content-Type", "text/html; charset=utf-8")], html.encode(), 65536, 0, None)
+        return self.address + path
+
+    def file(self, path, body, headers, piece=65536, pause=0.0, cut=None):
+        self.routes[path] = (headers, body, piece, pause, cut)
+        return self.address + path
+
+    def attachment(self, path, body, name="report.pdf", **sending):
+        return self.file(path, body, [("Content-Type", "application/octet-stream"),
+                                      ("Content-Disposition", f'attachment; filename="{name}"')], **sending)
+
+    def of(self, path):
+        with self.lock:
+            return [t for t in self.transfers if t["path"] == path]
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+# A link over the whole page, so that a click anywhere in the view follows it.
+LINK_PAGE = '<a href="{}" style="position:fixed;inset:0;font-size:40px">the file</a>'
+
+
+class DownloadTest(unittest.TestCase):
+    def setUp(self):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.server = FileServer()
+        self.addCleanup(self.server.close)
+        self.home = Home()
+        self.addCleanup(self.home.remove)
+        # The desktop's Downloads folder, as xdg-user-dirs sets it up.
+        self.downloads = os.path.join(self.home.path, "Downloads")
+        os.makedirs(self.downloads)
+        config = os.path.join(self.home.path, ".config")
+        os.makedirs(config)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as dirs:
+            dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.browser = Browser(self.display, self.home, accessible=True)
+        self.addCleanup(self.browser.kill_leftovers)
+        self.window = self.browser.window("Tarnwick")
+        self.a11y = Accessibility(self.browser)
+
+    def go(self, url):
+        self.a11y.set_text(self.a11y.address_field(), url)
+        self.a11y.press(self.a11y.button("Go"))
+
+    def click_in_page(self, button=1):
+        x, y, width, height = self.a11y.main_window().queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
+        # Away from the pointer's last place first: a move to where it is never ends.
+        self.display.xdotool("mousemove", x + 5, y + 5)
+        self.display.click(x + width // 2, y + height * 2 // 3, button)
+
+    def open_link_page(self, target):
+        url = self.server.page("/page", LINK_PAGE.format(target))
+        self.go(url)
+        wait_for(lambda: self.server.of("/page"), what="the page asked for")
+        time.sleep(0.5)  # drawn and ready for a click
+
+    def windows_named(self, name):
+        return [w for w in self.a11y.windows() if w.name == name]
+
+    def save_dialog(self):
+        return wait_for(lambda: (self.windows_named(SAVE_DIALOG) or [None])[0], timeout=30, what="the save dialog")
+
+    def name_field(self, dialog):
+        return self.a11y.find(dialog, self.a11y.pyatspi.ROLE_TEXT)
+
+    def answer(self, dialog, button):
+        self.a11y.press(self.a11y.button(button, root=dialog))
+        wait_for(lambda: not self.windows_named(SAVE_DIALOG), what="the save dialog to close")
+
+    def progress_window(self, name):
+        return wait_for(lambda: (self.windows_named(f"{name} \u2013 Download") or [None])[0], what="the progress window")
+
+    def status(self, window):
+        labels = [self.a11y.text(label) for label in self.a11y.find_all(window, self.a11y.pyatspi.ROLE_LABEL)]
+        return next((text for text in labels if text.startswith(("Done", "Failed", "Cancelled"))), labels[-1] if labels else "")
+
+    def wait_for_status(self, window, start):
+        return wait_for(lambda: (lambda s: s if s.startswith(start) else None)(self.status(window)),
+                        timeout=30, what=f"the status '{start}…'")
+
+    def stored(self):
+        """What the run left in the home, the desktop's caches and the test's own set-up aside.
+        GTK's file chooser creates the desktop's list of recent files when there is none; it may
+        stay, but must list nothing of this run."""
+        files = [f for f in self.home.files() if f != os.path.join(".config", "user-dirs.dirs")]
+        recent = os.path.join(".local", "share", "recently-used.xbel")
+        if recent in files:
+            with open(os.path.join(self.home.path, recent)) as listed:
+                self.assertNotIn("<bookmark ", listed.read(), "the desktop's recent files note a download")
+            files.remove(recent)
+        return files
+
+
+class Asking(DownloadTest):
+    def test_an_attachment_after_a_click_is_saved_where_accepted_with_its_exact_bytes(self):
+        body = content(300_000)
+        self.server.attachment("/file", body, pause=0.02, piece=32768)
+        self.open_link_page("/file")
+        self.click_in_page()
+        dialog = self.save_dialog()
+        self.assertEqual(self.a11y.text(self.name_field(dialog)), "report.pdf")
+        self.assertEqual(os.listdir(self.downloads), [], "written before the user answered")
+
+        self.answer(dialog, "Save")  # the folder proposed: the desktop's Downloads
+        window = self.progress_window("report.pdf")
+        self.assertRegex(self.wait_for_status(window, "Done"), r"^Done: 300\.0\skB saved\.$")
+        with open(os.path.join(self.downloads, "report.pdf"), "rb") as saved:
+            self.assertEqual(saved.read(), body)
+        self.assertEqual(self.stored(), [os.path.join("Downloads", "report.pdf")])
+
+    def test_cancel_writes_nothing_and_stops_the_transfer(self):
+        self.server.attachment("/file", content(8 << 20), pause=0.02)
+        self.open_link_page("/file")
+        self.click_in_page()
+        self.answer(self.save_dialog(), "Cancel")
+        wait_for(lambda: all(t["ended"] for t in self.server.of("/file")), what="the transfer to end")
+        self.assertTrue(self.server.of("/file")[0]["left"])
+        self.assertEqual(self.stored(), [])
+        self.assertEqual([w.name for w in self.a11y.windows()], ["Tarnwick"])
+
+    def test_a_page_that_starts_twenty_downloads_by_itself_gets_one_question(self):
+        frames = "".join(f'<iframe src="/file{i}"></iframe>' for i in range(20))
+        for i in range(20):
+            self.server.attachment(f"/file{i}", content(4 << 20), name=f"file{i}.bin", pause=0.02)
+        self.go(self.server.page("/page", frames))
+        dialog = self.save_dialog()
+        stopped = lambda: sum(1 for i in range(20) for t in self.server.of(f"/file{i}") if t["ended"] and t["left"])
+        wait_for(lambda: stopped() == 19, timeout=60, what="nineteen transfers stopped")
+        self.assertEqual(len(self.windows_named(SAVE_DIALOG)), 1)
+
+        self.answer(dialog, "Cancel")
+        wait_for(lambda: stopped() == 20, what="the last transfer stopped")
+        time.sleep(1)
+        self.assertEqual(self.windows_named(SAVE_DIALOG), [])
+        self.assertEqual(self.stored(), [])
+
+    def test_the_name_a_server_proposes_is_offered_as_a_plain_safe_name(self):
+        cases = [  # Content-Disposition's file name, the name offered
+            ("../x", "x"),
+            ("../../.bashrc", "bashrc"),
+            (".profile", "profile"),
+            ("a/b", "b"),
+            ("a\x01b\x1fc\x7fd.txt", "a_b_c_d.txt"),
+            ("invoice\u202efdp.exe", "invoice_fdp.exe"),
+            ("n" * 300 + ".pdf", "n" * 196 + ".pdf"),
+            ("", "download"),
+            ("...", "download"),
+        ]
+        for i, (proposed, offered) in enumerate(cases):
+            with self.subTest(proposed=proposed[:40]):
+                path = f"/get/{i}/"  # nothing to name the file after in the address either
+                self.server.attachment(path, b"x" * 100, name=proposed)
+                self.go(self.server.page(f"/page{i}", f"<script>location.href = '{path}'</script>"))
+                dialog = self.save_dialog()
+                self.assertEqual(self.a11y.text(self.name_field(dialog)), offered)
+                self.answer(dialog, "Cancel")
+        self.assertEqual(self.stored(), [])
+
+    def test_the_context_menus_download_item_asks_first(self):
+        self.server.file("/notes.txt", b"some notes\n", [("Content-Type", "text/plain")])
+        self.open_link_page("/notes.txt")
+        self.click_in_page(button=3)
+        item = wait_for(lambda: next((i for w in self.a11y.windows()
+                                      for i in self.a11y.find_all(w, self.a11y.pyatspi.ROLE_MENU_ITEM,
+                                                                  "Download Linked File")), None),
+                        what="the context menu's download item")
+        self.a11y.press(item)
+        dialog = self.save_dialog()
+        self.assertEqual(self.a11y.text(self.name_field(dialog)), "notes.txt")
+        self.assertEqual(os.listdir(self.downloads), [])
+        self.answer(dialog, "Cancel")
+        self.assertEqual(self.stored(), [])
+
+
+class Ending(DownloadTest):
+    def start_slow_download(self, **sending):
+        self.server.attachment("/file", content(8 << 20), piece=32768, pause=0.05, **sending)
+        self.open_link_page("/file")
+        self.click_in_page()
+        self.answer(self.save_dialog(), "Save")
+        return self.progress_window("report.pdf")
+
+    def test_a_download_cut_off_by_the_server_fails_and_leaves_no_file(self):
+        window = self.start_slow_download(cut=1 << 20)
+        self.assertRegex(self.wait_for_status(window, "Failed"),
+                         r"^Failed: the connection ended after 1\.0\sMB of 8\.4\sMB\.$")
+        self.assertEqual(os.listdir(self.downloads), [])
+        self.assertEqual(self.stored(), [])
+
+    def test_exit_during_a_download_leaves_no_file(self):
+        self.start_slow_download()
+        wait_for(lambda: os.listdir(self.downloads), what="the download to arrive")
+        self.display.close_window(self.window)
+        self.assertEqual(self.browser.process.wait(15), 0)
+        # The engine's network process removes what it was writing once the program is gone.
+        wait_for(lambda: not os.listdir(self.downloads), timeout=10, what="the partial file to go")
+        self.assertEqual(self.stored(), [])
+        wait_for(lambda: self.server.of("/file")[0]["ended"], what="the transfer to end")
+        self.assertTrue(self.server.of("/file")[0]["left"])
+
+
+if __name__ == "__main__":
+    unittest.main()
