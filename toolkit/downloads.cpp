@@ -25,16 +25,16 @@ constexpr gint64 kProgressInterval = 100 * 1000;
 struct GFreeDeleter {
   void operator()(void* p) const { g_free(p); }
 };
-using GString = std::unique_ptr<char, GFreeDeleter>;
+using OwnedText = std::unique_ptr<char, GFreeDeleter>;
 
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // A name beside path that neither exists nor is the engine's working name of one that does.
 std::string FreePartialPath(const std::string& path) {
-  const GString folder(g_path_get_dirname(path.c_str()));
-  const GString name(g_path_get_basename(path.c_str()));
+  const OwnedText folder(g_path_get_dirname(path.c_str()));
+  const OwnedText name(g_path_get_basename(path.c_str()));
   for (int attempt = 0;; ++attempt) {
-    const GString partial(g_build_filename(folder.get(), PartialFileName(name.get(), attempt).c_str(), nullptr));
+    const OwnedText partial(g_build_filename(folder.get(), PartialFileName(name.get(), attempt).c_str(), nullptr));
     if (!Exists(partial.get()) && !Exists(std::string(partial.get()) + kEngineWorkingSuffix)) return partial.get();
   }
 }
@@ -206,7 +206,7 @@ void Download::Finished() {
   const guint64 announced = AnnouncedLength(download_.get());
   // The engine takes a connection that closes early for the end of the file.
   if (announced > 0 && received < announced) {
-    GString got(g_format_size(received)), expected(g_format_size(announced));
+    OwnedText got(g_format_size(received)), expected(g_format_size(announced));
     Fail(std::string("the connection ended after ") + got.get() + " of " + expected.get() + ".");
     return;
   }

@@ -8,9 +8,9 @@ namespace {
 struct GFreeDeleter {
   void operator()(void* p) const { g_free(p); }
 };
-using GString = std::unique_ptr<char, GFreeDeleter>;
+using OwnedText = std::unique_ptr<char, GFreeDeleter>;
 
-std::string Size(guint64 bytes) { return GString(g_format_size(bytes)).get(); }
+std::string Size(guint64 bytes) { return OwnedText(g_format_size(bytes)).get(); }
 
 GtkWidget* LeftLabel(const std::string& text, PangoEllipsizeMode ellipsize) {
   GtkWidget* label = gtk_label_new(text.c_str());
@@ -29,12 +29,12 @@ GtkWidget* Button(const char* label, GtkWidget* box, bool shown) {
 }  // namespace
 
 DownloadWindow::DownloadWindow(const std::string& path, std::function<void()> cancel, std::function<void()> closed)
-    : folder_(GString(g_path_get_dirname(path.c_str())).get()),
+    : folder_(OwnedText(g_path_get_dirname(path.c_str())).get()),
       cancel_(std::move(cancel)),
       closed_(std::move(closed)),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this) {
   GtkWindow* window = Window();
-  const std::string name = GString(g_path_get_basename(path.c_str())).get();
+  const std::string name = OwnedText(g_path_get_basename(path.c_str())).get();
   gtk_window_set_title(window, (name + " \u2013 Download").c_str());
   gtk_window_set_default_size(window, 420, -1);
   gtk_container_set_border_width(GTK_CONTAINER(window), 12);
@@ -131,7 +131,7 @@ gboolean DownloadWindow::DeleteRequested(GdkEvent*) {
 }
 
 void DownloadWindow::OpenFolderClicked() {
-  const GString uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
+  const OwnedText uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
   GError* error = nullptr;
   if (uri && !gtk_show_uri_on_window(Window(), uri.get(), GDK_CURRENT_TIME, &error)) {
     const std::string said = gtk_label_get_text(GTK_LABEL(status_));

@@ -91,8 +91,11 @@ class FileServer:
         self.httpd.server_close()
 
 
-# A link over the whole page, so that a click anywhere in the view follows it.
-LINK_PAGE = '<a href="{}" style="position:fixed;inset:0;font-size:40px">the file</a>'
+# A link over the whole page, so that a click anywhere in the view follows it; its colour tells
+# when the page is on the screen.
+LINK_COLOUR = (0x5A, 0x8D, 0x3C)
+LINK_PAGE = ('<body style="background:#5a8d3c"><a href="{}" style="position:fixed;inset:0;font-size:40px">'
+             'the file</a></body>')
 
 
 class DownloadTest(unittest.TestCase):
@@ -128,8 +131,7 @@ class DownloadTest(unittest.TestCase):
     def open_link_page(self, target):
         url = self.server.page("/page", LINK_PAGE.format(target))
         self.go(url)
-        wait_for(lambda: self.server.of("/page"), what="the page asked for")
-        time.sleep(0.5)  # drawn and ready for a click
+        wait_for(lambda: self.display.count_colour(LINK_COLOUR) > 20_000, timeout=30, what="the page on the screen")
 
     def windows_named(self, name):
         return [w for w in self.a11y.windows() if w.name == name]
