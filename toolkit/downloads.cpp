@@ -30,6 +30,9 @@ using OwnedText = std::unique_ptr<char, GFreeDeleter>;
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // A name beside path that neither exists nor is the engine's working name of one that does.
+// The download is written there, never to the name chosen: WebKitGTK 2.50 removes a file it was
+// told not to replace when it fails (BareDownloads.WebKitRemovesAFileItWasToldNotToReplace), and
+// one it may replace it empties at the start, so a cancelled download would lose the user's file.
 std::string FreePartialPath(const std::string& path) {
   const OwnedText folder(g_path_get_dirname(path.c_str()));
   const OwnedText name(g_path_get_basename(path.c_str()));
@@ -204,7 +207,8 @@ void Download::Finished() {
   if (state_ != DownloadState::Running) return;
   const guint64 received = webkit_download_get_received_data_length(download_.get());
   const guint64 announced = AnnouncedLength(download_.get());
-  // The engine takes a connection that closes early for the end of the file.
+  // WebKitGTK 2.50 takes a connection that closes early for the end of the file
+  // (BareDownloads.WebKitTakesAConnectionCutShortForTheEndOfTheFile shows it).
   if (announced > 0 && received < announced) {
     OwnedText got(g_format_size(received)), expected(g_format_size(announced));
     Fail(std::string("the connection ended after ") + got.get() + " of " + expected.get() + ".");

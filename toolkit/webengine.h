@@ -7,7 +7,7 @@
 
 namespace tk {
 
-// The shared context, made on first use.
+// The shared context, made on first use, with its downloads put to the user (downloads.h).
 WebKitWebContext* SharedWebContext();
 
 }  // namespace tk

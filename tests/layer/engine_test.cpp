@@ -3,11 +3,14 @@
 // longer does: run them after a WebKitGTK update.
 #include <gtest/gtest.h>
 
+#include <glib/gstdio.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "support/http_server.h"
+#include "support/stream_server.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "toolkit/forms.h"
@@ -157,6 +160,88 @@ TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " draws a composited view reaching past its window "
                  << "from its first row: views may use hardware acceleration again";
   EXPECT_FALSE(red_at(2));
+}
+
+// A download of the bare view's context, saved where the test says without asking; records how
+// it ended.
+struct BareDownload {
+  std::string destination;
+  bool allow_overwrite = false;
+  bool finished = false;
+  bool failed = false;
+  guint64 received = 0;
+
+  static void Started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+    g_signal_connect(download, "decide-destination", G_CALLBACK(Decide), self);
+    g_signal_connect(download, "failed", G_CALLBACK(Failed), self);
+    g_signal_connect(download, "finished", G_CALLBACK(Finished), self);
+  }
+  static gboolean Decide(WebKitDownload* download, char*, gpointer self) {
+    auto* me = static_cast<BareDownload*>(self);
+    webkit_download_set_allow_overwrite(download, me->allow_overwrite);
+    webkit_download_set_destination(download, me->destination.c_str());
+    return TRUE;
+  }
+  static void Failed(WebKitDownload*, GError*, gpointer self) { static_cast<BareDownload*>(self)->failed = true; }
+  static void Finished(WebKitDownload* download, gpointer self) {
+    auto* me = static_cast<BareDownload*>(self);
+    me->finished = true;
+    me->received = webkit_download_get_received_data_length(download);
+  }
+};
+
+class BareDownloads : public BareView {
+ protected:
+  void SetUp() override {
+    BareView::SetUp();
+    char* made = g_dir_make_tmp("engine-downloads-XXXXXX", nullptr);
+    folder = made;
+    g_free(made);
+    download.destination = folder + "/file.bin";
+    context = webkit_web_view_get_context(view);
+    g_signal_connect(context, "download-started", G_CALLBACK(BareDownload::Started), &download);
+  }
+  void TearDown() override {
+    g_signal_handlers_disconnect_by_data(context, &download);
+    g_remove(download.destination.c_str());
+    g_rmdir(folder.c_str());
+    BareView::TearDown();
+  }
+  void Download(StreamServer::Response response) {
+    server.Serve("/file", std::move(response));
+    webkit_web_view_load_uri(view, server.Url("/file").c_str());
+    ASSERT_TRUE(RunUntil([&] { return download.finished; }));
+  }
+
+  StreamServer server;
+  std::string folder;
+  BareDownload download;
+  WebKitWebContext* context = nullptr;
+};
+
+const std::string kAttachment = "Content-Type: application/octet-stream\r\nContent-Disposition: attachment\r\n";
+
+// The workaround: Download::Finished holds what arrived against the length announced.
+TEST_F(BareDownloads, WebKitTakesAConnectionCutShortForTheEndOfTheFile) {
+  StreamServer::Response cut{kAttachment, std::string(200 * 1024, 'x')};
+  cut.cut_after = 50 * 1024;
+  Download(cut);
+  if (download.failed)
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " fails a download cut short: Download::Finished "
+                 << "can leave the length to the engine";
+  EXPECT_EQ(download.received, 50u * 1024);
+  EXPECT_TRUE(g_file_test(download.destination.c_str(), G_FILE_TEST_EXISTS));
+}
+
+// The workaround: a download is written under a partial name that nothing has, and only renamed
+// to the name chosen once complete.
+TEST_F(BareDownloads, WebKitRemovesAFileItWasToldNotToReplace) {
+  ASSERT_TRUE(g_file_set_contents(download.destination.c_str(), "the user's file", -1, nullptr));
+  Download({kAttachment, "new content"});
+  ASSERT_TRUE(download.failed);  // the file exists, and may not be replaced
+  if (g_file_test(download.destination.c_str(), G_FILE_TEST_EXISTS))
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " leaves a file it may not replace alone";
+  SUCCEED() << "the user's file is gone";
 }
 
 }  // namespace
