@@ -12,6 +12,7 @@
 #include <set>
 
 #include "support/main_loop.h"
+#include "support/page.h"
 #include "support/stream_server.h"
 #include "toolkit/downloads.h"
 #include "toolkit/forms.h"
@@ -215,6 +216,23 @@ TEST_F(Downloads, AResponseTheViewCannotShowIsOfferedRatherThanDropped) {
   questions->asked[0].answer(chosen.string());
   ASSERT_TRUE(WaitForState(chosen, tk::DownloadState::Done));
   EXPECT_EQ(ReadAll(chosen), body);
+}
+
+TEST_F(Downloads, AFileAddressTypedIsAskedForAndThePageShownStaysAndReloads) {
+  LoadWatcher loads(browser->View());
+  browser->LoadFromStrings(u"<p>the page shown</p>", u"");
+  ASSERT_TRUE(loads.WaitForFinished(1));
+  server.Serve("/file", {kAttachment, Bytes(1000)});
+  browser->Navigate(tk::FromUtf8(server.Url("/file")));
+  ASSERT_TRUE(WaitForQuestions(1));
+  questions->asked[0].answer(std::nullopt);
+  RunFor(500ms);
+  EXPECT_EQ(ShownText(browser->View()), "the page shown");
+  // The view still knows what it shows: markup, which Reload gives again.
+  browser->Reload();
+  ASSERT_TRUE(RunUntil([&] { return loads.Finished() >= 3; }));
+  EXPECT_EQ(ShownText(browser->View()), "the page shown");
+  EXPECT_EQ(questions->asked.size(), 1u);
 }
 
 TEST_F(Downloads, ADownloadCutShortByTheServerFailsAndLeavesNothing) {
