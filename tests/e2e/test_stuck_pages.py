@@ -218,11 +218,10 @@ class MemoryGivenBack(BrowserCase):
         if mem_available_mib() < MACHINE_RESERVE_MIB + HEAVY_MIB + 1024:
             self.skipTest("not enough free memory on this machine to grow a page safely")
         port = self.server.address.rsplit(":", 1)[1]
+        self.start()
         for leaving_to in ("same site", "another site"):
             with self.subTest(leaving_to=leaving_to):
-                self.start()
-                light = self.server.page("/light", MINT)
-                self.visit(light, MINT)
+                self.visit(self.server.page(f"/light-{time.monotonic_ns()}", MINT), MINT)
                 time.sleep(3)
                 before = self.browser.memory_mib()
                 heavy = self.server.page(f"/heavy-{time.monotonic_ns()}", CORAL, script=HEAVY)
@@ -237,7 +236,7 @@ class MemoryGivenBack(BrowserCase):
                 peak = self.browser.memory_mib()
 
                 host = "127.0.0.1" if leaving_to == "same site" else "localhost"
-                self.visit(self.server.page(f"http://{host}:{port}/next", SAND), SAND)
+                self.visit(self.server.page(f"http://{host}:{port}/next-{time.monotonic_ns()}", SAND), SAND)
                 time.sleep(15)
                 after = self.browser.memory_mib()
                 print(f"\nmemory of the process tree, leaving to {leaving_to}: before {before:.0f} MiB, "
