@@ -74,18 +74,21 @@ void TWebBrowser::Navigate(const UString& URL) {
 void TWebBrowser::GoBack() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_back(view)) return;
-  Command([this] {
-    Expect(WebPage{});
-    webkit_web_view_go_back(View());
-  });
+  GoToHistoryItem(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view)));
 }
 
 void TWebBrowser::GoForward() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_forward(view)) return;
-  Command([this] {
+  GoToHistoryItem(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view)));
+}
+
+void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
+  // The entry itself, not "one back": WebKit moves its place in the history when it starts
+  // going there, so a command given again after its process ended would go one step too far.
+  Command([this, item = RefPtr<WebKitBackForwardListItem>(item)] {
     Expect(WebPage{});
-    webkit_web_view_go_forward(View());
+    webkit_web_view_go_to_back_forward_list_item(View(), item.get());
   });
 }
 

@@ -73,6 +73,7 @@ class TWebBrowser : public Control {
   // Gives a command of the user's to the view, watched (see webwatch.h).
   void Command(std::function<void()> start);
   void ReloadShown();
+  void GoToHistoryItem(WebKitBackForwardListItem* item);
   // Shows a page of the layer's own in place of original.
   void ShowInstead(std::string html, std::variant<std::string, Markup> original);
   gboolean ScriptDialog(WebKitScriptDialog* dialog);

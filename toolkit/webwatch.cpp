@@ -14,6 +14,18 @@ constexpr guint kAnswerMs = 500;
 // The probe runs in a script world of its own: the page can neither see nor change it.
 constexpr const char* kProbeWorld = "tk-process-watch";
 
+// WebKitGTK 2.50 leaves its own script dialog (an alert, say) of a process that has ended over
+// the view, over every page after it, dead (StuckPages.ADialogLoopLeavesNoDialogBehind shows
+// it). It is the view's only child the layer does not know of; destroyed, it leaves cleanly.
+void DropDialogsOfEndedProcess(WebKitWebView* view) {
+  gtk_container_forall(
+      GTK_CONTAINER(view),
+      [](GtkWidget* child, gpointer) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl")) gtk_widget_destroy(child);
+      },
+      nullptr);
+}
+
 }  // namespace
 
 // A probe on its way: WebKit answers even after the watch has gone, which then finds no watch.
@@ -90,6 +102,9 @@ void ProcessWatch::LoadChanged(WebKitLoadEvent event) {
 
 void ProcessWatch::ProcessTerminated(WebKitWebProcessTerminationReason) {
   process_up_ = false;
+  after_end_.Post([this] {
+    if (WebKitWebView* view = view_()) DropDialogsOfEndedProcess(view);
+  });
   // A process that ended by itself has taken the page with it; the view shows what replaces it.
   if (!command_) Forget();
 }

@@ -51,6 +51,7 @@ class ProcessWatch {
   std::function<void()> stuck_;           // what to do if the probe gets no answer
   Question* question_ = nullptr;          // the probe awaiting its answer
   Timer deadline_;
+  DeferredCalls after_end_;
 };
 
 }  // namespace tk

@@ -79,7 +79,16 @@ class BrowserCase(unittest.TestCase):
         return started
 
     def page_text(self):
-        """The text of the page shown, read through AT-SPI (only while its process answers)."""
+        """The text of the page shown, read through AT-SPI (only while its process answers); ""
+        while the page's accessible objects go away with its process."""
+        try:
+            return self.read_page_text()
+        except Exception as error:  # GLib's errors from AT-SPI: the page's process has gone
+            if "disconnected" in str(error) or "timed out" in str(error).lower():
+                return ""
+            raise
+
+    def read_page_text(self):
         pyatspi = self.a11y.pyatspi
         texts = []
 

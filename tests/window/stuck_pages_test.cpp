@@ -103,6 +103,29 @@ TEST_F(StuckPages, ForwardOnAStuckPageTakesEffectAndHistoryGoesOnWorking) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// The view's own children: WebKit draws its script dialogs as such a child, over the page.
+int VisibleChildren(GtkWidget* view) {
+  int visible = 0;
+  gtk_container_forall(
+      GTK_CONTAINER(view), [](GtkWidget* child, gpointer count) { *static_cast<int*>(count) += gtk_widget_get_visible(child); },
+      &visible);
+  return visible;
+}
+
+TEST_F(StuckPages, ADialogLoopLeavesNoDialogBehind) {
+  server.Page("/alerts", "<p>alerts</p><script>addEventListener('load', () => setTimeout(() => { for (;;) alert('again') }, 300))</script>",
+              200, kNoStore);
+  Load("/one");
+  Load("/alerts");
+  ASSERT_TRUE(RunUntil([&] { return VisibleChildren(form->WebBrowser1->Widget()) == 1; }));  // the alert
+  const std::set<pid_t> stuck = WebProcesses();
+  Click(form->ButtonBack->Widget());
+  ASSERT_TRUE(Requested("/one", 1));
+  ASSERT_TRUE(WaitForText(view(), "page one"));
+  EXPECT_TRUE(NoneLeft(stuck));
+  EXPECT_TRUE(RunUntil([&] { return VisibleChildren(form->WebBrowser1->Widget()) == 0; }, 1s));
+}
+
 TEST_F(StuckPages, StopOnAStuckPageShowsThatItDidNotRespondAndReloadLoadsItAgain) {
   LoadStuckPage();
   const std::set<pid_t> stuck = WebProcesses();
