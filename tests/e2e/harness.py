@@ -63,12 +63,14 @@ class Display:
         walk(self.x.screen().root)
         return found
 
-    def screenshot(self):
-        return Image.from_ppm(subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "ppm:-"],
+    def screenshot(self, window=None):
+        """The screen, or only the given window (quicker to take and to look through)."""
+        which = hex(window.id) if window else "root"
+        return Image.from_ppm(subprocess.run(["import", "-display", self.name, "-window", which, "-depth", "8", "ppm:-"],
                                              check=True, capture_output=True, timeout=60).stdout)
 
-    def count_colour(self, rgb):
-        return self.screenshot().count(rgb)
+    def count_colour(self, rgb, window=None):
+        return self.screenshot(window).count(rgb)
 
     # Real input through the XTEST extension, as a user's keyboard and mouse give it. There is no
     # window manager: a window gets the keyboard only when we give it the focus.

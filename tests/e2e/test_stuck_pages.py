@@ -58,7 +58,8 @@ class BrowserCase(unittest.TestCase):
         self.exit_item = self.a11y.menu_item("File", "Exit")
 
     def shows(self, colour, timeout=30):
-        wait_for(lambda: self.display.count_colour(colour) > 50_000, timeout=timeout, what=f"the page coloured {colour}")
+        wait_for(lambda: self.display.count_colour(colour, self.window) > 50_000, timeout=timeout,
+                 what=f"the page coloured {colour}")
 
     def go(self, url):
         self.a11y.set_text(self.field, url)
@@ -81,12 +82,11 @@ class BrowserCase(unittest.TestCase):
     def page_text(self):
         """The text of the page shown, read through AT-SPI (only while its process answers); ""
         while the page's accessible objects go away with its process."""
+        from gi.repository import GLib
         try:
             return self.read_page_text()
-        except Exception as error:  # GLib's errors from AT-SPI: the page's process has gone
-            if "disconnected" in str(error) or "timed out" in str(error).lower():
-                return ""
-            raise
+        except GLib.GError:  # AT-SPI's answer for an object whose process has gone
+            return ""
 
     def read_page_text(self):
         pyatspi = self.a11y.pyatspi
@@ -139,9 +139,11 @@ class StuckPages(BrowserCase):
                         self.start()  # a clean browser for the next case
                         raise
         if taken:
+            print("\nseconds until each command took effect:")
+            for (page, command), seconds in taken.items():
+                print(f"  {page:25s} {command:28s} {seconds:5.2f}")
             times = sorted(taken.values())
-            print(f"\ncommands on stuck pages took effect after: median {statistics.median(times):.2f} s, "
-                  f"worst {times[-1]:.2f} s ({max(taken, key=taken.get)}), over {len(times)} cases")
+            print(f"median {statistics.median(times):.2f} s, worst {times[-1]:.2f} s, over {len(times)} cases")
 
     def carry_out(self, command, stuck, before, port):
         """Gives the command as a user does; returns the seconds until it took effect."""
@@ -174,8 +176,10 @@ class StuckPages(BrowserCase):
             return time.monotonic() - started
         if command == "Set Page HTML Source":
             self.a11y.press(self.set_source)
-            wait_for(lambda: all(self.display.count_colour(c) > 50 for c in START_COLOURS),
-                     timeout=DEADLINE + 5, interval=0.1, what="the start page")
+            def start_page():
+                window = self.display.screenshot(self.window)
+                return all(window.count(c) > 50 for c in START_COLOURS)
+            wait_for(start_page, timeout=DEADLINE + 5, interval=0.05, what="the start page")
             return time.monotonic() - started
         raise AssertionError(f"unknown command {command}")
 
@@ -240,7 +244,7 @@ class MemoryGivenBack(BrowserCase):
                     if mem_available_mib() < MACHINE_RESERVE_MIB:
                         self.browser.kill_leftovers()
                         raise AssertionError("the machine ran short of memory: the browser was stopped")
-                    return self.display.count_colour(SKY) > 50_000
+                    return self.display.count_colour(SKY, self.window) > 50_000
                 wait_for(grown, timeout=120, interval=0.25, what="the heavy page to grow")
                 peak = self.browser.memory_mib()
 
