@@ -52,7 +52,9 @@ gboolean Timer::Fire(gpointer self) {
   auto* timer = static_cast<Timer*>(self);
   const guint running = timer->source_;
   bool again = false;
-  Guarded([&] { again = timer->tick_(); });
+  // A copy runs: a tick that restarts the timer replaces tick_ while it runs.
+  const std::function<bool()> tick = timer->tick_;
+  Guarded([&] { again = tick(); });
   if (again) return G_SOURCE_CONTINUE;
   if (timer->source_ == running) timer->source_ = 0;
   return G_SOURCE_REMOVE;

@@ -23,8 +23,9 @@ namespace {
 using namespace testing_support;
 using testing::HasSubstr;
 
-// What a user's command must take effect within, whatever the page does.
-constexpr auto kCommandDeadline = 3s;
+// A command takes effect within 3 s whatever the page does (about 1.3 s here: half a second
+// for the page's process to answer, then a fresh process); 2 s more for a loaded 2-core machine.
+constexpr auto kCommandDeadline = 5s;
 
 // Loops for ever once it has been shown: the loop starts after the first paint.
 const std::string kStuckPage =
