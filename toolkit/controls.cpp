@@ -57,4 +57,10 @@ bool Control::ReadProperty(std::string_view name, const PropertyValue& value) {
   return true;
 }
 
+FullScreenHost* FullScreenHostOf(const Control& control) {
+  for (Component* parent = control.Parent(); parent; parent = parent->Parent())
+    if (auto* host = dynamic_cast<FullScreenHost*>(parent)) return host;
+  return nullptr;
+}
+
 }  // namespace tk

@@ -54,4 +54,19 @@ class Control : public Component, public LayoutItem {
   UString hint_;
 };
 
+// What a control asks of the window it sits in to fill it (a web page's element in full
+// screen): implemented by the form, so that a control needs to know no form.
+class FullScreenHost {
+ public:
+  virtual ~FullScreenHost() = default;
+  // Gives control the whole window (the whole screen where the desktop allows) with nothing
+  // over it, and shows how_to_leave briefly.
+  virtual void EnterFullScreen(Control& control, const UString& how_to_leave) = 0;
+  // Puts the window and every control back as they were. Nothing happens when not full screen.
+  virtual void LeaveFullScreen() = 0;
+};
+
+// The nearest parent of the control that can give it the window, or null.
+FullScreenHost* FullScreenHostOf(const Control& control);
+
 }  // namespace tk

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "toolkit/component.h"
+#include "toolkit/controls.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/layout.h"
 #include "toolkit/published.h"
@@ -20,7 +22,7 @@ namespace tk {
 
 enum class FormFactorDevice { Desktop, Phone, Tablet };
 
-class TForm : public Component {
+class TForm : public Component, public FullScreenHost {
  public:
   static constexpr std::string_view kClassName = "TForm";
   explicit TForm(Component* owner);
@@ -59,6 +61,13 @@ class TForm : public Component {
   void Close();
   void AddCloseListener(std::function<void()> listener);
 
+  // Full screen for one of the form's controls: the menu bar and the other controls are hidden
+  // and the control fills the window, which asks the desktop for the whole screen; a notice
+  // saying how to leave shows at the top for a few seconds. Leaving shows what was hidden, in
+  // the same places, and gives the window its former size.
+  void EnterFullScreen(Control& control, const UString& how_to_leave) override;
+  void LeaveFullScreen() override;
+
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
   std::optional<EventField> FindEvent(std::string_view name) override;
 
@@ -78,9 +87,21 @@ class TForm : public Component {
   void ResizeWindow();
   void ClientAllocated(GtkAllocation* allocation);
 
+  void ShowNotice(const UString& text);
+  void HideNotice();
+
   WidgetHandle window_;
+  GtkWidget* overlay_;  // the window's content: the box, and the notice over it
   GtkWidget* box_;
+  GtkWidget* notice_;
   ClientArea client_;
+  // While a control fills the window: the widgets hidden for it, to be shown again (held, so
+  // that one destroyed meanwhile is still safe to touch).
+  struct FullScreen {
+    std::vector<RefPtr<GtkWidget>> hidden;
+  };
+  std::optional<FullScreen> full_screen_;
+  Timer notice_fade_;
   std::vector<std::function<void()>> close_listeners_;
   int left_ = 0, top_ = 0;
   // Client sizes asked for but not yet allocated: the window resizes asynchronously.

@@ -37,6 +37,29 @@ void DeferredCalls::Forget(gpointer data) {
   pending.erase(std::remove(pending.begin(), pending.end(), call.get()), pending.end());
 }
 
+void Timer::Start(guint interval_ms, std::function<bool()> tick) {
+  Stop();
+  tick_ = std::move(tick);
+  source_ = g_timeout_add(interval_ms, Fire, this);
+}
+
+void Timer::Stop() {
+  if (source_) g_source_remove(std::exchange(source_, 0));
+}
+
+gboolean Timer::Fire(gpointer self) {
+  // The tick may stop or restart the timer, but must not destroy it.
+  auto* timer = static_cast<Timer*>(self);
+  const guint running = timer->source_;
+  bool again = false;
+  // A copy runs: a tick that restarts the timer replaces tick_ while it runs.
+  const std::function<bool()> tick = timer->tick_;
+  Guarded([&] { again = tick(); });
+  if (again) return G_SOURCE_CONTINUE;
+  if (timer->source_ == running) timer->source_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
 WidgetHandle::WidgetHandle(GtkWidget* widget, void* signal_owner) : widget_(widget), signal_owner_(signal_owner) {
   g_object_ref_sink(widget_);
   g_signal_connect(widget_, "destroy", G_CALLBACK(OnDestroy), this);

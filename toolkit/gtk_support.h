@@ -41,6 +41,26 @@ class DeferredCalls {
   std::vector<Call*> pending_;  // owned by their idle sources
 };
 
+// A repeating timer on the main loop. Each tick runs inside the guard; the timer stops when the
+// tick returns false, when Stop is called, or when the object goes (never from its own tick).
+class Timer {
+ public:
+  Timer() = default;
+  ~Timer() { Stop(); }
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+
+  // Replaces any tick running: tick is called every interval_ms from now on.
+  void Start(guint interval_ms, std::function<bool()> tick);
+  void Stop();
+  bool Running() const { return source_ != 0; }
+
+ private:
+  static gboolean Fire(gpointer self);
+  std::function<bool()> tick_;
+  guint source_ = 0;
+};
+
 // One strong reference to a GObject; a floating reference is sunk.
 template <class T>
 class RefPtr {

@@ -134,11 +134,17 @@ void ClientArea::Remove(GtkWidget* widget) {
   if (it == children_.end()) return;
   const bool was_visible = gtk_widget_get_visible(widget);
   children_.erase(it);
+  if (filling_ == widget) filling_ = nullptr;
   gtk_widget_unparent(widget);
   if (was_visible) gtk_widget_queue_resize(widget_.get());
 }
 
 void ClientArea::Relayout() { gtk_widget_queue_resize(widget_.get()); }
+
+void ClientArea::Fill(GtkWidget* child) {
+  filling_ = child;
+  gtk_widget_queue_resize(widget_.get());
+}
 
 void ClientArea::Allocate(GtkAllocation* allocation) {
   if (allocated_ && (allocation->width != last_width_ || allocation->height != last_height_)) {
@@ -158,6 +164,12 @@ void ClientArea::Allocate(GtkAllocation* allocation) {
 
   for (const Child& child : children_) {
     if (!gtk_widget_get_visible(child.widget)) continue;
+    if (child.widget == filling_) {
+      GtkRequisition minimum;
+      gtk_widget_get_preferred_size(child.widget, &minimum, nullptr);  // GTK wants it asked first
+      gtk_widget_size_allocate(child.widget, allocation);
+      continue;
+    }
     GtkRequisition minimum, natural;
     gtk_widget_get_preferred_size(child.widget, &minimum, &natural);
     const LayoutItem& item = *child.item;

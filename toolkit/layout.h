@@ -66,6 +66,9 @@ class ClientArea {
   // Called by GTK's container machinery as well as by controls going away.
   void Remove(GtkWidget* widget);
   void Relayout();
+  // Gives child (one of the area's) the whole area, over its rectangle, until called with null.
+  // The other controls keep their rectangles (and follow resizes by their anchors meanwhile).
+  void Fill(GtkWidget* child);
 
   // Entry points of the GTK class; public for the C vfuncs only.
   void Allocate(GtkAllocation* allocation);
@@ -85,6 +88,7 @@ class ClientArea {
   int next_index_ = 0;
   int design_width_ = 0, design_height_ = 0;
   bool allocated_ = false;
+  GtkWidget* filling_ = nullptr;
   int last_width_ = 0, last_height_ = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "toolkit/webbrowser.h"
 
+#include <cstdint>
+#include <utility>
+
 #include "toolkit/address.h"
 #include "toolkit/classes.h"
 #include "toolkit/downloads.h"
@@ -10,6 +13,13 @@ namespace tk {
 namespace {
 
 [[maybe_unused]] const bool kRegistered = RegisterComponentClass<TWebBrowser>();
+
+// A page's web processes holding more than this of their own (what pages allocated) are heavy:
+// WebKitGTK 2.50 keeps such memory for long after the page is left, whatever its cache and
+// memory-pressure settings say, so a command leaving such a page runs on a fresh process.
+constexpr std::uint64_t kHeavyPageBytes = std::uint64_t{512} << 20;
+
+constexpr char16_t kHowToLeaveFullScreen[] = u"Press Esc to leave full screen";
 
 GtkWidget* NewView(WebKitWebContext* context) {
   GtkWidget* view = webkit_web_view_new_with_context(context);
@@ -25,7 +35,9 @@ GtkWidget* NewView(WebKitWebContext* context) {
 
 }  // namespace
 
-TWebBrowser::TWebBrowser(Component* owner) : Control(owner, NewView(SharedWebContext())) {
+TWebBrowser::TWebBrowser(Component* owner)
+    : Control(owner, NewView(SharedWebContext())),
+      watch_(WEBKIT_WEB_VIEW(Widget()), [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -33,9 +45,20 @@ TWebBrowser::TWebBrowser(Component* owner) : Control(owner, NewView(SharedWebCon
   Connect<&TWebBrowser::CertificateFailed>(view, "load-failed-with-tls-errors", this);
   Connect<&TWebBrowser::NewWindowRequested>(view, "create", this);
   DownloadWhatCannotBeShown(view);
+  Connect<&TWebBrowser::ScriptDialog>(view, "script-dialog", this);
+  Connect<&TWebBrowser::PrintRequested>(view, "print", this);
+  Connect<&TWebBrowser::UserActed>(view, "button-press-event", this);
+  Connect<&TWebBrowser::UserActed>(view, "key-press-event", this);
+  Connect<&TWebBrowser::FullScreenEntered>(view, "enter-fullscreen", this);
+  Connect<&TWebBrowser::FullScreenLeft>(view, "leave-fullscreen", this);
 }
 
-TWebBrowser::~TWebBrowser() = default;
+TWebBrowser::~TWebBrowser() {
+  FullScreenLeft();
+  // A page whose script holds its process would keep it running for seconds after the program
+  // has gone (WebKit's own watchdog ends it after 10 s): it ends with its view.
+  if (WebKitWebView* view = View()) webkit_web_view_terminate_web_process(view);
+}
 
 WebKitWebView* TWebBrowser::View() const {
   GtkWidget* widget = Widget();
@@ -47,29 +70,39 @@ void TWebBrowser::Navigate(const UString& URL) {
   if (!view) return;
   const std::optional<std::string> address = WebAddressOf(URL);
   if (!address) return;
-  LoadAddress(*address);
+  Command([this, address = *address] { LoadAddress(address); });
 }
 
 void TWebBrowser::GoBack() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_back(view)) return;
-  Expect(WebPage{});
-  webkit_web_view_go_back(view);
+  GoToHistoryItem(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view)));
 }
 
 void TWebBrowser::GoForward() {
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_forward(view)) return;
-  Expect(WebPage{});
-  webkit_web_view_go_forward(view);
+  GoToHistoryItem(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view)));
+}
+
+void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
+  // The entry itself, not "one back": WebKit moves its place in the history when it starts
+  // going there, so a command given again after its process ended would go one step too far.
+  Command([this, item = RefPtr<WebKitBackForwardListItem>(item)] {
+    Expect(WebPage{});
+    webkit_web_view_go_to_back_forward_list_item(View(), item.get());
+  });
 }
 
 void TWebBrowser::Reload() {
-  WebKitWebView* view = View();
-  if (!view) return;
+  if (!View()) return;
+  Command([this] { ReloadShown(); });
+}
+
+void TWebBrowser::ReloadShown() {
   if (std::holds_alternative<WebPage>(shown_)) {
     Expect(WebPage{});
-    webkit_web_view_reload(view);
+    webkit_web_view_reload(View());
   } else {
     // Markup: WebKitGTK 2.50 reloads a document given as a string as an empty page, or as its
     // base address (BareView.WebKitReloadsMarkupAsAnEmptyPage shows it). A stand-in: the view
@@ -83,11 +116,17 @@ void TWebBrowser::Stop() {
   if (!view) return;
   pending_.reset();  // nothing is to show once the stopped load ends
   webkit_web_view_stop_loading(view);
+  // A page whose script holds its process heeds no stop: if the process does not answer, the
+  // page is ended. Its address is taken now: the view forgets it with the process.
+  watch_.Probe([this, original = Original()] {
+    const std::string* address = std::get_if<std::string>(&original);
+    ShowInstead(StoppedPage(address ? *address : ""), original);
+  });
 }
 
 void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl) {
   if (!View()) return;
-  LoadMarkup(Markup{ToUtf8(Content), ToUtf8(BaseUrl)});
+  Command([this, markup = Markup{ToUtf8(Content), ToUtf8(BaseUrl)}] { LoadMarkup(markup); });
 }
 
 void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
@@ -96,6 +135,16 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
   const std::string script = ToUtf8(JavaScript);
   webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);
+}
+
+void TWebBrowser::Command(std::function<void()> start) {
+  if (WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
+  watch_.Command(std::move(start));
+}
+
+void TWebBrowser::ShowInstead(std::string html, std::variant<std::string, Markup> original) {
+  shown_ = StandIn{std::move(html), std::move(original)};
+  LoadStandIn(std::get<StandIn>(shown_));
 }
 
 void TWebBrowser::Expect(Page page) { pending_ = PendingPage{PendingPage::Stage::Asked, std::move(page), "", false}; }
@@ -139,6 +188,7 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
       if (pending_ && pending_->stage == Stage::Asked) pending_->stage = Stage::Started;
       break;
     case WEBKIT_LOAD_COMMITTED:
+      user_acted_ = false;  // a new document: the user has not acted in it yet
       // A load the layer did not ask for (a link, a script, a redirect of the engine's own)
       // shows a page from the web.
       if (pending_ && pending_->stage == Stage::Started) {
@@ -181,11 +231,49 @@ gboolean TWebBrowser::LoadFailed(WebKitLoadEvent, char* uri, GError* error) {
 }
 
 void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason) {
+  // Ended by the layer: whoever ended it shows what comes next.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !View()) return;
+  FullScreenLeft();
   const auto original = Original();
   const std::string* address = std::get_if<std::string>(&original);
-  shown_ = StandIn{CrashPage(address ? *address : ""), original};
-  LoadStandIn(std::get<StandIn>(shown_));
+  const std::string shown_address = address ? *address : "";
+  ShowInstead(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? MemoryPage(shown_address) : CrashPage(shown_address),
+              original);
+}
+
+gboolean TWebBrowser::ScriptDialog(WebKitScriptDialog* dialog) {
+  // "Leave this page?" while the user's own command leaves it: the command is the answer.
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
+      !watch_.CommandPending())
+    return FALSE;  // WebKit's own dialog, in the view
+  webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  return TRUE;
+}
+
+gboolean TWebBrowser::PrintRequested(WebKitPrintOperation*) {
+  // WebKit's print box is modal, and a page printing in a loop opens box after box: a page
+  // prints only in answer to a click or key of the user's in it, once for each.
+  return std::exchange(user_acted_, false) ? FALSE : TRUE;
+}
+
+gboolean TWebBrowser::UserActed(GdkEvent*) {
+  user_acted_ = true;
+  return FALSE;  // the page gets the event as usual
+}
+
+gboolean TWebBrowser::FullScreenEntered() {
+  FullScreenHost* host = FullScreenHostOf(*this);
+  if (!host) return FALSE;  // WebKit's own: the window goes full screen as it is
+  full_screen_host_ = host;
+  host->EnterFullScreen(*this, kHowToLeaveFullScreen);
+  return TRUE;
+}
+
+gboolean TWebBrowser::FullScreenLeft() {
+  FullScreenHost* host = std::exchange(full_screen_host_, nullptr);
+  if (!host) return FALSE;
+  host->LeaveFullScreen();
+  return TRUE;
 }
 
 gboolean TWebBrowser::CertificateFailed(char* uri, GTlsCertificate*, GTlsCertificateFlags errors) {

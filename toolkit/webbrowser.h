@@ -3,6 +3,12 @@
 //   written to disk;
 // - pages run in WebKit's sandbox wherever the system can run it (see sandbox.h);
 // - a page whose web process crashes is replaced by a page saying so, and Reload loads it again;
+// - no page holds the view: a command (Navigate, GoBack, GoForward, Reload, LoadFromStrings)
+//   takes effect within moments whatever the page's script does, on a fresh web process where
+//   the page's own does not answer, and Stop stops such a page with a page saying so; a page
+//   that passes the memory limit (see webengine.h) is replaced by a page saying so; leaving a
+//   page that grew heavy gives its memory back; print dialogs come only in answer to the user;
+// - an element in full screen gets the whole window from the form (see FullScreenHost);
 // - a certificate that does not verify stops the load with a page naming the problem, with no
 //   way around it;
 // - a link or script that opens a new window after a click loads in this view (there is one);
@@ -12,11 +18,13 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
 
 #include "toolkit/controls.h"
+#include "toolkit/webwatch.h"
 
 namespace tk {
 
@@ -38,7 +46,8 @@ class TWebBrowser : public Control {
   void GoForward();
   // Loads the current page again. For markup given to LoadFromStrings that is the same markup.
   void Reload();
-  // Stops the load in progress, if any.
+  // Stops the load in progress, if any; a page whose process does not answer (its script never
+  // yields) is stopped too, and a page saying so shows in its place.
   void Stop();
   // Replaces the document with the given markup. An empty BaseUrl leaves relative links
   // unresolved (the document's address is about:blank).
@@ -60,6 +69,18 @@ class TWebBrowser : public Control {
     std::variant<std::string, Markup> original;
   };
   using Page = std::variant<WebPage, Markup, StandIn>;
+
+  // Gives a command of the user's to the view, watched (see webwatch.h).
+  void Command(std::function<void()> start);
+  void ReloadShown();
+  void GoToHistoryItem(WebKitBackForwardListItem* item);
+  // Shows a page of the layer's own in place of original.
+  void ShowInstead(std::string html, std::variant<std::string, Markup> original);
+  gboolean ScriptDialog(WebKitScriptDialog* dialog);
+  gboolean PrintRequested(WebKitPrintOperation* operation);
+  gboolean UserActed(GdkEvent* event);
+  gboolean FullScreenEntered();
+  gboolean FullScreenLeft();
 
   void LoadChanged(WebKitLoadEvent event);
   gboolean LoadFailed(WebKitLoadEvent event, char* uri, GError* error);
@@ -86,6 +107,9 @@ class TWebBrowser : public Control {
     bool again = false;   // asked for a second time: there is no third
   };
   std::optional<PendingPage> pending_;
+  ProcessWatch watch_;
+  bool user_acted_ = false;                    // a click or key in the page since its last print
+  FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
 };
 
 }  // namespace tk

@@ -1,5 +1,17 @@
 #include "toolkit/webengine.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
 #include "toolkit/downloads.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/sandbox.h"
@@ -14,16 +26,95 @@ namespace {
     AddStartupStep(StartupPhase::BeforeDisplay, StartSandboxProbe) &&
     AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); });
 
+constexpr unsigned kLeastLimitMiB = 1024, kMostLimitMiB = 4096;
+// How often a web process measures itself against the limit: a page allocating fast overshoots
+// by what it allocates in this time.
+constexpr double kMemoryPollSeconds = 1.0;
+
+std::optional<unsigned>& ChosenLimit() {
+  static std::optional<unsigned> limit;
+  return limit;
+}
+
+// A quarter leaves the desktop and other programs room; no real site needs more than a few GiB,
+// and a small machine must still show a heavy one.
+unsigned DefaultLimitMiB() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return kLeastLimitMiB;
+  const unsigned long long ram_mib = static_cast<unsigned long long>(pages) * page_size / (1024 * 1024);
+  return static_cast<unsigned>(std::clamp<unsigned long long>(ram_mib / 4, kLeastLimitMiB, kMostLimitMiB));
+}
+
+struct MemorySettingsDeleter {
+  void operator()(WebKitMemoryPressureSettings* settings) const { webkit_memory_pressure_settings_free(settings); }
+};
+
+RefPtr<WebKitWebContext> NewContext() {
+  // The engine ends a web process whose own measure passes the limit (the kill threshold is a
+  // share of it; by default none, and the first measure comes after 30 s).
+  std::unique_ptr<WebKitMemoryPressureSettings, MemorySettingsDeleter> memory(webkit_memory_pressure_settings_new());
+  webkit_memory_pressure_settings_set_memory_limit(memory.get(), PageMemoryLimit());
+  webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
+  webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
+  const auto data = RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  RefPtr<WebKitWebContext> context = RefPtr<WebKitWebContext>::Adopt(WEBKIT_WEB_CONTEXT(g_object_new(
+      WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings", memory.get(), nullptr)));
+  webkit_web_context_set_sandbox_enabled(context.get(), SandboxAvailable());
+  ManageDownloads(context.get());
+  return context;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 }  // namespace
 
 WebKitWebContext* SharedWebContext() {
-  static const RefPtr<WebKitWebContext> context = [] {
-    RefPtr<WebKitWebContext> made = RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
-    webkit_web_context_set_sandbox_enabled(made.get(), SandboxAvailable());
-    ManageDownloads(made.get());
-    return made;
-  }();
+  static const RefPtr<WebKitWebContext> context = NewContext();
   return context.get();
+}
+
+void SetPageMemoryLimit(unsigned mebibytes) { ChosenLimit() = mebibytes; }
+
+unsigned PageMemoryLimit() { return ChosenLimit().value_or(DefaultLimitMiB()); }
+
+std::uint64_t WebProcessesOwnMemory() {
+  // The web processes are below this one, inside the sandbox's processes where it runs.
+  struct Process {
+    pid_t parent;
+    bool web;
+  };
+  std::map<pid_t, Process> processes;
+  const std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), closedir);
+  if (!proc) return 0;
+  while (const dirent* entry = readdir(proc.get())) {
+    const pid_t pid = static_cast<pid_t>(std::atol(entry->d_name));
+    if (pid <= 0) continue;
+    const std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream rest(stat.substr(name_end + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    processes[pid] = {parent, stat.find("(WebKitWebProces") != std::string::npos};
+  }
+  std::uint64_t total = 0;
+  for (const auto& [pid, process] : processes) {
+    if (!process.web) continue;
+    bool ours = false;
+    for (pid_t up = process.parent; up > 1 && !ours; up = processes.count(up) ? processes[up].parent : 0)
+      ours = up == getpid();
+    if (!ours) continue;
+    const std::string status = ReadText("/proc/" + std::to_string(pid) + "/status");
+    const auto field = status.find("RssAnon:");
+    if (field != std::string::npos) total += std::stoull(status.substr(field + 8)) * 1024;
+  }
+  return total;
 }
 
 }  // namespace tk

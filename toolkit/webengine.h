@@ -1,13 +1,27 @@
 // The web engine as the process's web views share it: one ephemeral WebKit context (one
-// browsing session, stored nowhere), sandboxed where the system can run the sandbox. The
-// module registers start-up steps so that what the first page needs starts with the program.
+// browsing session, stored nowhere), sandboxed where the system can run the sandbox, with a
+// memory limit for each page's web process. The module registers start-up steps so that what
+// the first page needs starts with the program.
 #pragma once
 
 #include <webkit2/webkit2.h>
+
+#include <cstdint>
 
 namespace tk {
 
 // The shared context, made on first use, with its downloads put to the user (downloads.h).
 WebKitWebContext* SharedWebContext();
+
+// The most memory a page's web process may use, in MiB: a page that passes it has its process
+// ended by the engine (the view says so). By default a quarter of the machine's memory, at
+// least 1 GiB and at most 4 GiB. Takes effect for the context made after the call: set it
+// before the application starts (a test lowers it so that it stays small).
+void SetPageMemoryLimit(unsigned mebibytes);
+unsigned PageMemoryLimit();
+
+// The memory that this program's web processes hold of their own (anonymous memory: what
+// pages allocated), in bytes, from the system's process table.
+std::uint64_t WebProcessesOwnMemory();
 
 }  // namespace tk

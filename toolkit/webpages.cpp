@@ -36,6 +36,16 @@ std::string CrashPage(std::string_view uri) {
               AddressLine(uri) + "<p>The process that showed it ended unexpectedly. Reload the page to load it again.</p>");
 }
 
+std::string StoppedPage(std::string_view uri) {
+  return Page("This page did not respond",
+              AddressLine(uri) + "<p>It was stopped because it did not respond. Reload the page to load it again.</p>");
+}
+
+std::string MemoryPage(std::string_view uri) {
+  return Page("This page used too much memory",
+              AddressLine(uri) + "<p>It was stopped because it used too much memory. Reload the page to try again.</p>");
+}
+
 std::string CertificatePage(std::string_view uri, GTlsCertificateFlags errors) {
   struct Problem {
     GTlsCertificateFlags flag;

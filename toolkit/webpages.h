@@ -11,6 +11,13 @@ namespace tk {
 // For a page whose web process crashed or was killed.
 std::string CrashPage(std::string_view uri);
 
+// For a page that was stopped because its process did not respond (a script that never
+// yields, say).
+std::string StoppedPage(std::string_view uri);
+
+// For a page whose process was ended because it used more memory than a page may.
+std::string MemoryPage(std::string_view uri);
+
 // For a page whose certificate did not verify; names each problem found.
 std::string CertificatePage(std::string_view uri, GTlsCertificateFlags errors);
 

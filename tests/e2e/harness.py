@@ -63,12 +63,14 @@ class Display:
         walk(self.x.screen().root)
         return found
 
-    def screenshot(self):
-        return Image.from_ppm(subprocess.run(["import", "-display", self.name, "-window", "root", "-depth", "8", "ppm:-"],
+    def screenshot(self, window=None):
+        """The screen, or only the given window (quicker to take and to look through)."""
+        which = hex(window.id) if window else "root"
+        return Image.from_ppm(subprocess.run(["import", "-display", self.name, "-window", which, "-depth", "8", "ppm:-"],
                                              check=True, capture_output=True, timeout=60).stdout)
 
-    def count_colour(self, rgb):
-        return self.screenshot().count(rgb)
+    def count_colour(self, rgb, window=None):
+        return self.screenshot(window).count(rgb)
 
     # Real input through the XTEST extension, as a user's keyboard and mouse give it. There is no
     # window manager: a window gets the keyboard only when we give it the focus.
@@ -183,6 +185,21 @@ class Browser:
         self.process = subprocess.Popen([binary], env=env, stdout=self.output, stderr=subprocess.STDOUT,
                                         start_new_session=True)
 
+    def processes(self):
+        """The browser and every process below it (WebKit's, the sandbox's), as {pid: command}."""
+        tree = descendants(self.process.pid)
+        if alive(self.process.pid):
+            tree[self.process.pid] = "browser"
+        return tree
+
+    def web_processes(self):
+        """WebKit's web processes of this browser, with the sandbox processes around them."""
+        return {pid for pid, command in self.processes().items() if "WebKitWebProcess" in command}
+
+    def memory_mib(self):
+        """The proportional memory of the whole tree: the browser, WebKit's processes, the sandbox."""
+        return sum(pss_kib(pid) for pid in self.processes()) / 1024
+
     def window(self, title="Tarnwick"):
         return wait_for(lambda: (self.display.windows_named(title) or [None])[0], what=f"window '{title}'")
 
@@ -202,6 +219,58 @@ class Browser:
         if self.process.poll() is None:
             self.process.wait()
         self.output.close()
+
+
+def descendants(pid):
+    """The live processes below pid, as {pid: command line}."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            if fields[0] == "Z":
+                continue
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                command = cmdline.read().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:  # gone meanwhile
+            continue
+        children.setdefault(int(fields[1]), []).append((int(entry), command))
+    found, todo = {}, [pid]
+    while todo:
+        for child, command in children.get(todo.pop(), []):
+            found[child] = command
+            todo.append(child)
+    return found
+
+
+def alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def pss_kib(pid):
+    """The proportional set size of a process (its share of the memory it maps), or 0 if gone."""
+    try:
+        with open(f"/proc/{pid}/smaps_rollup") as rollup:
+            for line in rollup:
+                if line.startswith("Pss:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return 0
+
+
+def mem_available_mib():
+    with open("/proc/meminfo") as meminfo:
+        for line in meminfo:
+            if line.startswith("MemAvailable:"):
+                return int(line.split()[1]) // 1024
+    return 0
 
 
 class Image:
@@ -307,7 +376,7 @@ def split_into_lines(lines, text, font):
 
 PAGE = """<!DOCTYPE html>
 <html><head><title>{title}</title></head>
-<body style="background: #{colour}"><script>localStorage.setItem("visited", location.href)</script></body></html>
+<body style="background: #{colour}"><script>localStorage.setItem("visited", location.href)</script>{script}</body></html>
 """
 
 
@@ -318,8 +387,10 @@ class PageServer:
 
     def __init__(self):
         self.pages = {}         # address -> colour
+        self.scripts = {}       # address -> a script the page runs
         self.held = set()       # addresses never answered
         self.log = []           # every address asked for, in order
+        self.times = []         # when each was asked for (time.monotonic())
         self.dropped = []       # held addresses whose client went away
         self.lock = threading.Lock()
         self.closing = threading.Event()
@@ -331,6 +402,7 @@ class PageServer:
                 address = self.path if "://" in self.path else f"http://{self.headers['Host']}{self.path}"
                 with server.lock:
                     server.log.append(address)
+                    server.times.append(time.monotonic())
                 if address in server.held:
                     server.wait_for_client_to_leave(self.connection)
                     with server.lock:
@@ -341,10 +413,15 @@ class PageServer:
                 if colour is None:
                     self.send_error(404)
                     return
-                body = PAGE.format(title=address, colour=bytes(colour).hex()).encode()
+                script = server.scripts.get(address)
+                body = PAGE.format(title=address, colour=bytes(colour).hex(),
+                                   script=f"<script>{script}</script>" if script else "").encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
+                if script:
+                    # Each visit of a page with a script of its own reaches the server.
+                    self.send_header("Cache-Control", "no-store")
                 # A lasting cookie: a browser that stores anything would write it down.
                 self.send_header("Set-Cookie", "visited=1; Max-Age=86400; Path=/")
                 self.end_headers()
@@ -362,10 +439,13 @@ class PageServer:
     def url(self, path_or_url):
         return path_or_url if "://" in path_or_url else self.address + path_or_url
 
-    def page(self, path_or_url, colour):
-        """Serves a page of that background colour; returns its address."""
+    def page(self, path_or_url, colour, script=None):
+        """Serves a page of that background colour, running script if given (such a page is
+        never taken from a cache); returns its address."""
         url = self.url(path_or_url)
         self.pages[url] = colour
+        if script:
+            self.scripts[url] = script
         return url
 
     def hold(self, path_or_url):
@@ -377,6 +457,11 @@ class PageServer:
     def requests(self, url=None):
         with self.lock:
             return [u for u in self.log if url is None or u == url]
+
+    def first_request_after(self, url, since):
+        """When url was first asked for at or after the monotonic time since, or None."""
+        with self.lock:
+            return next((t for u, t in zip(self.log, self.times) if u == url and t >= since), None)
 
     def client_left(self, url):
         with self.lock:

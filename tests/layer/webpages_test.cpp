@@ -30,7 +30,8 @@ TEST(ErrorPages, TheCertificatePageNamesEachProblem) {
 
 TEST(ErrorPages, AddressesAreEscaped) {
   const std::string hostile = "https://a.example/\"><script>alert(1)</script>&'";
-  for (const std::string& page : {tk::CrashPage(hostile), tk::CertificatePage(hostile, G_TLS_CERTIFICATE_EXPIRED)}) {
+  for (const std::string& page : {tk::CrashPage(hostile), tk::StoppedPage(hostile), tk::MemoryPage(hostile),
+                                  tk::CertificatePage(hostile, G_TLS_CERTIFICATE_EXPIRED)}) {
     EXPECT_THAT(page, Not(HasSubstr("<script>alert")));
     EXPECT_THAT(page, HasSubstr("&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;&amp;&#39;"));
   }

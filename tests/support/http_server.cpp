@@ -36,6 +36,8 @@ void HttpServer::Listen(SoupServerListenOptions options) {
 }
 
 HttpServer::~HttpServer() {
+  for (const guint timer : timers_)
+    if (GSource* source = g_main_context_find_source_by_id(nullptr, timer)) g_source_destroy(source);
   for (SoupServerMessage* message : held_) {
     soup_server_message_set_status(message, 503, nullptr);
     soup_server_message_unpause(message);
@@ -53,6 +55,10 @@ void HttpServer::Page(const std::string& path, const std::string& body, int stat
 }
 
 void HttpServer::HeldPage(const std::string& path) { pages_[path] = Response{200, "", true, {}}; }
+
+void HttpServer::DelayedPage(const std::string& path, const std::string& body, guint delay_ms) {
+  pages_[path] = Response{200, body, false, {}, delay_ms};
+}
 
 int HttpServer::RequestCount(const std::string& path) const {
   return static_cast<int>(std::count(requests_.begin(), requests_.end(), path));
@@ -76,6 +82,18 @@ void HttpServer::Handle(SoupServer*, SoupServerMessage* message, const char* pat
   for (const auto& [name, value] : page->second.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page->second.body.data(),
                                    page->second.body.size());
+  if (page->second.delay_ms == 0) return;
+  // The response is ready; it leaves when the timer lets it go. A message the server drops
+  // before then (the client left) is kept alive by the timer's reference.
+  soup_server_message_pause(message);
+  struct Release {
+    static gboolean Once(gpointer message) {
+      soup_server_message_unpause(SOUP_SERVER_MESSAGE(message));
+      return G_SOURCE_REMOVE;
+    }
+  };
+  server->timers_.push_back(
+      g_timeout_add_full(G_PRIORITY_DEFAULT, page->second.delay_ms, Release::Once, g_object_ref(message), g_object_unref));
 }
 
 }  // namespace testing_support

@@ -26,6 +26,8 @@ class HttpServer {
   void Page(const std::string& path, const std::string& body, int status = 200, Headers headers = {});
   // A page whose response never comes: the request is held open until the server goes.
   void HeldPage(const std::string& path);
+  // A page that is answered only after the given time (a slow server).
+  void DelayedPage(const std::string& path, const std::string& body, guint delay_ms);
 
   // The paths requested so far, in order.
   const std::vector<std::string>& Requests() const { return requests_; }
@@ -37,6 +39,7 @@ class HttpServer {
     std::string body;
     bool held;
     Headers headers;
+    guint delay_ms = 0;
   };
   static void Handle(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
 
@@ -48,6 +51,7 @@ class HttpServer {
   std::map<std::string, Response> pages_;
   std::vector<std::string> requests_;
   std::vector<SoupServerMessage*> held_;
+  std::vector<guint> timers_;  // answers of delayed pages still to come
 };
 
 }  // namespace testing_support

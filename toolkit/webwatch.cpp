@@ -1,0 +1,141 @@
+#include "toolkit/webwatch.h"
+
+#include <memory>
+#include <utility>
+
+namespace tk {
+namespace {
+
+// How long a process may take to start a commanded load, or to answer a probe. A healthy view
+// does either in 5-80 ms here, on a loaded 2-core machine; a fresh process then takes 0.6-1.7 s
+// to start, which leaves the command well inside 3 s.
+constexpr guint kAnswerMs = 500;
+
+// The probe runs in a script world of its own: the page can neither see nor change it.
+constexpr const char* kProbeWorld = "tk-process-watch";
+
+// WebKitGTK 2.50 leaves its own script dialog (an alert, say) of a process that has ended over
+// the view, over every page after it, dead (StuckPages.ADialogLoopLeavesNoDialogBehind shows
+// it). It is the view's only child the layer does not know of; destroyed, it leaves cleanly.
+void DropDialogsOfEndedProcess(WebKitWebView* view) {
+  gtk_container_forall(
+      GTK_CONTAINER(view),
+      [](GtkWidget* child, gpointer) {
+        if (g_str_equal(G_OBJECT_TYPE_NAME(child), "WebKitScriptDialogImpl")) gtk_widget_destroy(child);
+      },
+      nullptr);
+}
+
+}  // namespace
+
+// A probe on its way: WebKit answers even after the watch has gone, which then finds no watch.
+struct ProcessWatch::Question {
+  ProcessWatch* watch;
+  RefPtr<GCancellable> cancellable = RefPtr<GCancellable>::Adopt(g_cancellable_new());
+
+  static void Answer(GObject* view, GAsyncResult* result, gpointer data) noexcept {
+    const std::unique_ptr<Question> question(static_cast<Question*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
+      g_object_unref(value);
+    if (error) g_error_free(error);
+    if (question->watch) Guarded([&] { question->watch->Answered(); });
+  }
+};
+
+ProcessWatch::ProcessWatch(WebKitWebView* object, std::function<WebKitWebView*()> view)
+    : object_(object), view_(std::move(view)) {
+  Connect<&ProcessWatch::LoadChanged>(object_, "load-changed", this);
+  Connect<&ProcessWatch::ProcessTerminated>(object_, "web-process-terminated", this);
+  Connect<&ProcessWatch::ResponsivenessChanged>(object_, "notify::is-web-process-responsive", this);
+}
+
+ProcessWatch::~ProcessWatch() {
+  Forget();
+  g_signal_handlers_disconnect_by_data(object_, this);
+}
+
+void ProcessWatch::Command(std::function<void()> start) {
+  Forget();
+  started_ = false;
+  const bool watched = process_up_;
+  start();
+  if (!watched || started_) return;
+  command_ = std::move(start);
+  deadline_.Start(kAnswerMs, [this] {
+    Unanswered();
+    return false;
+  });
+}
+
+void ProcessWatch::Probe(std::function<void()> stuck) {
+  WebKitWebView* view = view_();
+  if (!view || !process_up_) return;
+  Forget();
+  stuck_ = std::move(stuck);
+  question_ = new Question{this};  // owned by the call: Answer deletes it
+  webkit_web_view_evaluate_javascript(view, "0", -1, kProbeWorld, nullptr, question_->cancellable.get(),
+                                      Question::Answer, question_);
+  deadline_.Start(kAnswerMs, [this] {
+    const std::function<void()> stuck = std::move(stuck_);
+    EndProcess();
+    stuck();
+    return false;
+  });
+}
+
+void ProcessWatch::EndProcess() {
+  Forget();
+  process_up_ = false;
+  if (WebKitWebView* view = view_()) webkit_web_view_terminate_web_process(view);
+}
+
+void ProcessWatch::LoadChanged(WebKitLoadEvent event) {
+  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+  process_up_ = true;
+  started_ = true;
+  if (command_) {
+    command_ = nullptr;
+    deadline_.Stop();
+  }
+}
+
+void ProcessWatch::ProcessTerminated(WebKitWebProcessTerminationReason) {
+  process_up_ = false;
+  after_end_.Post([this] {
+    if (WebKitWebView* view = view_()) DropDialogsOfEndedProcess(view);
+  });
+  // A process that ended by itself has taken the page with it; the view shows what replaces it.
+  if (!command_) Forget();
+}
+
+void ProcessWatch::ResponsivenessChanged(GParamSpec*) {
+  // WebKit's own verdict, some seconds after a message went unanswered: no reason to wait longer.
+  WebKitWebView* view = view_();
+  if (view && command_ && !webkit_web_view_get_is_web_process_responsive(view)) Unanswered();
+}
+
+void ProcessWatch::Unanswered() {
+  const std::function<void()> command = std::move(command_);
+  EndProcess();
+  if (command) command();  // on a fresh process, which nothing judges while it starts
+}
+
+void ProcessWatch::Answered() {
+  question_ = nullptr;
+  stuck_ = nullptr;
+  deadline_.Stop();
+}
+
+void ProcessWatch::Forget() {
+  deadline_.Stop();
+  command_ = nullptr;
+  stuck_ = nullptr;
+  if (question_) {
+    question_->watch = nullptr;
+    g_cancellable_cancel(question_->cancellable.get());
+    question_ = nullptr;
+  }
+}
+
+}  // namespace tk

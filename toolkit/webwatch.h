@@ -1,0 +1,57 @@
+// Watching that a web view's process answers, so that no page can hold the view: a command of
+// the user's must start its load within a moment, and Stop must find the process answering. A
+// process that does not (a script that never yields, dialogs in a loop) is ended and the
+// command carried out on a fresh one; WebKit keeps the view's history across it. Only commands
+// are watched: a page that is merely slow, or one nobody asks to leave, is never ended.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+#include "toolkit/gtk_support.h"
+
+namespace tk {
+
+class ProcessWatch {
+ public:
+  // view gives the view watched, or null once it is gone; the signals are those of object.
+  ProcessWatch(WebKitWebView* object, std::function<WebKitWebView*()> view);
+  ~ProcessWatch();
+  ProcessWatch(const ProcessWatch&) = delete;
+  ProcessWatch& operator=(const ProcessWatch&) = delete;
+
+  // Runs start, which starts a load in the view. Where the view's process is up and the load
+  // has not started within the time, ends the process and runs start again on a fresh one.
+  void Command(std::function<void()> start);
+  // Asks the view's process for an answer; where none comes within the time, ends the process
+  // and calls stuck. Nothing happens where there is no process up to ask.
+  void Probe(std::function<void()> stuck);
+  // Ends the view's process now (the view keeps its history); a command in hand is forgotten.
+  void EndProcess();
+  // A command has been given and has not yet taken effect.
+  bool CommandPending() const { return static_cast<bool>(command_); }
+
+ private:
+  struct Question;
+  void LoadChanged(WebKitLoadEvent event);
+  void ProcessTerminated(WebKitWebProcessTerminationReason reason);
+  void ResponsivenessChanged(GParamSpec* property);
+  void Unanswered();
+  void Answered();
+  void Forget();
+
+  WebKitWebView* object_;
+  std::function<WebKitWebView*()> view_;
+  // The view's process has started a load since it (re)started: before that it may still be
+  // starting up, and its slowness says nothing about the page.
+  bool process_up_ = false;
+  bool started_ = false;                  // a load started since the command was given
+  std::function<void()> command_;         // the command in hand, to give again
+  std::function<void()> stuck_;           // what to do if the probe gets no answer
+  Question* question_ = nullptr;          // the probe awaiting its answer
+  Timer deadline_;
+  DeferredCalls after_end_;
+};
+
+}  // namespace tk
