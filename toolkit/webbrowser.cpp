@@ -199,7 +199,8 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
       }
       break;
     case WEBKIT_LOAD_FINISHED:
-      if (!pending_) break;
+      // The end of a load that a newer one replaced says nothing of the newer one.
+      if (!pending_ || webkit_web_view_is_loading(View())) break;
       if (pending_->stage == Stage::AfterFailedLoad) {
         if (const auto* stand_in = std::get_if<StandIn>(&pending_->page)) {
           LoadStandIn(*stand_in);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 
 #include "main_form.h"
@@ -97,16 +98,22 @@ TEST_F(Robustness, ACertificateThatDoesNotVerifyStopsTheLoadWithAPageNamingThePr
     const std::string base = std::string(TEST_CERTIFICATES) + "/" + certificate;
     HttpServer secure(base + ".pem", base + ".key");
     secure.Page("/secret", "<p>must not be shown</p>");
-    form->WebBrowser1->Navigate(tk::FromUtf8(secure.Url("/secret")));
-    ASSERT_TRUE(WaitForText(view(), "certificate is not valid")) << ViewUri(view()) << ": " << Shown();
-    EXPECT_THAT(Shown(), HasSubstr("unknown issuer"));
-    EXPECT_THAT(Shown(), testing::Not(HasSubstr("must not be shown")));
-    EXPECT_TRUE(secure.Requests().empty());
+    // Each try is at least two loads, the refused one and the page shown in its place, and is
+    // over once nothing loads: the page then shown is the try's own, not what came before.
+    auto refused = [&](const char* how, const std::function<void()>& start) {
+      SCOPED_TRACE(how);
+      const int before = watcher->Finished();
+      start();
+      ASSERT_TRUE(RunUntil([&] { return watcher->Finished() >= before + 2 && !webkit_web_view_is_loading(view()); }));
+      const std::string shown = Shown();
+      EXPECT_THAT(shown, HasSubstr("certificate is not valid")) << ViewUri(view());
+      EXPECT_THAT(shown, HasSubstr("unknown issuer"));
+      EXPECT_THAT(shown, testing::Not(HasSubstr("must not be shown")));
+      EXPECT_TRUE(secure.Requests().empty());
+    };
+    refused("load", [&] { form->WebBrowser1->Navigate(tk::FromUtf8(secure.Url("/secret"))); });
     // No way around it: loading it again fails again.
-    Click(form->ButtonReload->Widget());
-    ASSERT_TRUE(WaitForLoads());
-    EXPECT_TRUE(WaitForText(view(), "certificate is not valid"));
-    EXPECT_TRUE(secure.Requests().empty());
+    refused("reload", [&] { Click(form->ButtonReload->Widget()); });
     Load(server.Url("/one"));
   }
 }
