@@ -157,8 +157,15 @@ TEST_F(StuckPages, APageThatIsOnlySlowIsNeverEnded) {
   form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/slow")));
   ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/slow") == 2; }));
   RunFor(1s);
+  int failed_loads = 0;
+  const gulong counting = g_signal_connect(view(), "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer count) {
+    ++*static_cast<int*>(count);
+    return gboolean(FALSE);
+  }), &failed_loads);
   Click(form->ButtonStop->Widget());
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view()); }, kCommandDeadline));
+  g_signal_handler_disconnect(view(), counting);
+  EXPECT_EQ(failed_loads, 1) << "Stop ends the load";
   RunFor(6s);
   EXPECT_EQ(Shown(), "page one");
   EXPECT_EQ(WebProcesses(), before);
