@@ -187,7 +187,7 @@ void TForm::ShowNotice(const UString& text) {
       gtk_widget_hide(notice_);
       return false;
     });
-    return true;
+    return false;  // the fade has taken the timer over
   });
 }
 
