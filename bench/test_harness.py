@@ -87,20 +87,33 @@ class WatcherTest(unittest.TestCase):
         self.assertIn(b"cannot run", proc.stderr)
 
 
+def started_with_marker(marker):
+    """A process carrying the run marker, returned once it runs its own code.
+    Popen returns as soon as exec has begun, before the kernel has laid out
+    the new program's environment, and /proc/PID/environ reads empty until
+    then; the child's first line says that moment has passed."""
+    proc = subprocess.Popen([sys.executable, "-c", "import time; print('up', flush=True); time.sleep(60)"],
+                            env=dict(os.environ, PAINTWATCH_RUN=marker), stdout=subprocess.PIPE)
+    assert proc.stdout.readline() == b"up\n"
+    return proc
+
+
 class HarnessTest(unittest.TestCase):
     def test_leftovers_are_found_by_marker_and_ended(self):
         # What the watcher could not end (or outlived it) is still found by
         # the marker in its environment, and only that.
-        env = dict(os.environ, PAINTWATCH_RUN="smoke.%d" % os.getpid())
-        marked = subprocess.Popen(["sleep", "60"], env=env)
-        other = subprocess.Popen(["sleep", "60"], env=dict(env, PAINTWATCH_RUN="smoke.other"))
+        marker = "smoke.%d" % os.getpid()
+        marked = started_with_marker(marker)
+        other = started_with_marker("smoke.other")
         try:
-            self.assertEqual(startup.end_leftovers("smoke.%d" % os.getpid()), [marked.pid])
+            self.assertEqual(startup.end_leftovers(marker), [marked.pid])
             self.assertEqual(marked.wait(10), -9)
             self.assertIsNone(other.poll())
         finally:
-            other.kill()
-            other.wait()
+            for proc in (marked, other):
+                proc.kill()
+                proc.wait()
+                proc.stdout.close()
 
     def test_pairs_report(self):
         out, err = io.StringIO(), io.StringIO()
