@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "main_form.h"
 #include "support/http_server.h"
@@ -89,10 +91,43 @@ TEST_F(Robustness, EveryCommandWorksAfterACrash) {
   EXPECT_TRUE(dialogs.Shown().empty());
 }
 
+// Notes whether a load of the view failed as cancelled by the network stack (GIO's "Operation
+// was cancelled"), as opposed to cancelled by WebKit for a newer load.
+class NetworkCancellations {
+ public:
+  explicit NetworkCancellations(WebKitWebView* view)
+      : view_(view), handler_(g_signal_connect(view, "load-failed", G_CALLBACK(Failed), this)) {}
+  ~NetworkCancellations() { g_signal_handler_disconnect(view_, handler_); }
+  NetworkCancellations(const NetworkCancellations&) = delete;
+  NetworkCancellations& operator=(const NetworkCancellations&) = delete;
+
+  // Whether one happened since the last call.
+  bool Take() { return std::exchange(seen_, false); }
+
+ private:
+  static gboolean Failed(WebKitWebView*, WebKitLoadEvent, char*, GError* error, gpointer self) {
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) static_cast<NetworkCancellations*>(self)->seen_ = true;
+    return FALSE;
+  }
+  WebKitWebView* view_;
+  gulong handler_;
+  bool seen_ = false;
+};
+
 // GLib reports at least one problem of a certificate, not necessarily all: with none of these
 // trusted, "unknown issuer" is the one it names for sure. (Each problem's wording is checked
 // with the page itself, in the layer's tests.)
+//
+// WebKit's own fault, out of our hands: for a load the application starts, WebKit opens a
+// connection ahead of the request; when the certificate is refused on that connection first,
+// WebKit may cancel the load with it, which then fails as "Operation was cancelled" instead of
+// with the certificate's problems, and WebKit shows its own error page. Measured with WebKit
+// 2.50.6 on a loaded machine: one such load in ten to one in five; none of those started by a
+// page's script or by Reload. The page must not be shown either way; naming the problem is
+// checked whenever WebKit reports it, and must be seen at least once.
 TEST_F(Robustness, ACertificateThatDoesNotVerifyStopsTheLoadWithAPageNamingTheProblem) {
+  NetworkCancellations cancellations(view());
+  int named = 0;
   for (const char* certificate : {"loopback", "expired", "wrong-host"}) {
     SCOPED_TRACE(certificate);
     const std::string base = std::string(TEST_CERTIFICATES) + "/" + certificate;
@@ -106,16 +141,23 @@ TEST_F(Robustness, ACertificateThatDoesNotVerifyStopsTheLoadWithAPageNamingThePr
       start();
       ASSERT_TRUE(RunUntil([&] { return watcher->Finished() >= before + 2 && !webkit_web_view_is_loading(view()); }));
       const std::string shown = Shown();
-      EXPECT_THAT(shown, HasSubstr("certificate is not valid")) << ViewUri(view());
-      EXPECT_THAT(shown, HasSubstr("unknown issuer"));
       EXPECT_THAT(shown, testing::Not(HasSubstr("must not be shown")));
       EXPECT_TRUE(secure.Requests().empty());
+      if (cancellations.Take()) {  // WebKit's fault, above
+        std::printf("[   NOTE   ] WebKit cancelled the %s (%s) itself: page not shown, problem not named\n", how,
+                    certificate);
+        return;
+      }
+      EXPECT_THAT(shown, HasSubstr("certificate is not valid")) << ViewUri(view());
+      EXPECT_THAT(shown, HasSubstr("unknown issuer"));
+      ++named;
     };
     refused("load", [&] { form->WebBrowser1->Navigate(tk::FromUtf8(secure.Url("/secret"))); });
     // No way around it: loading it again fails again.
     refused("reload", [&] { Click(form->ButtonReload->Widget()); });
     Load(server.Url("/one"));
   }
+  EXPECT_GT(named, 0);
 }
 
 TEST_F(Robustness, PagesRunInTheSandboxWhereItCanRun) {
