@@ -20,7 +20,7 @@
 namespace {
 
 // LeakSanitizer's check, at a point of our choosing rather than at exit: every fixture is gone,
-// while the application, the shared web context and WebKit's threads are still up and idle.
+// while the application, the shared web context and WebKit's threads are still up.
 // At exit the check would run after the program's static objects (the web context among them)
 // have been destroyed, with WebKit perhaps still winding down. The check ends the process with
 // a report if anything leaked, and the end-of-process check does not run after it.
