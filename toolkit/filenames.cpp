@@ -124,7 +124,7 @@ std::string SafeFileName(std::string_view proposed, std::string_view fallback) {
 }
 
 std::string PartialFileName(std::string_view name, int attempt) {
-  const std::string suffix = attempt > 0 ? "-" + std::to_string(attempt) + ".part" : ".part";
+  const std::string suffix = attempt > 0 ? '-' + std::to_string(attempt) + ".part" : ".part";
   const std::size_t room = kMaxFileNameBytes - kEngineWorkingSuffix.size() - suffix.size();
   return std::string(CutBetweenCharacters(name, room)) + suffix;
 }

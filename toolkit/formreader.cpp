@@ -215,7 +215,7 @@ class Parser {
     DescriptionProperty property;
     property.line = current_.line();
     property.name = current_.Identifier("a property name");
-    while (current_.Accept('.')) property.name += "." + current_.Identifier("a name after '.'");
+    while (current_.Accept('.')) property.name.append(".").append(current_.Identifier("a name after '.'"));
     current_.Expect('=', "'=' after the property name");
     property.value = current_.Value();
     current_.ExpectEnd();

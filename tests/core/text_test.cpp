@@ -21,7 +21,7 @@ TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {
   } cases[] = {
       {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
       {std::u16string(1, char16_t(0xDC00)) + u"a", "\xEF\xBF\xBD" "a"},
-      {u"a" + std::u16string(1, char16_t(0xD83D)), "a\xEF\xBF\xBD"},
+      {std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
       {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
   for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.input), c.utf8);

@@ -77,7 +77,7 @@ TEST_F(BareView, WebKitCancelsALoadStartedOnACertificateFailure) {
   for (int i = 0; i < kTries; ++i) {
     webkit_web_view_load_uri(view, plain.Url("/").c_str());
     ASSERT_TRUE(WaitForText(view, "plain"));
-    webkit_web_view_load_uri(view, secure.Url("/" + std::to_string(i)).c_str());
+    webkit_web_view_load_uri(view, secure.Url('/' + std::to_string(i)).c_str());
     const bool shown = RunUntil([&] { return ShownText(view) == "certificate page"; }, 3s);
     if (!shown) ++cancelled;
   }

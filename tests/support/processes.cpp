@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,9 +11,14 @@
 namespace testing_support {
 namespace {
 
+// The file's text, or what could be read of it: a process may end while its files under /proc
+// are read, and reading then fails (ESRCH). Copying the stream buffer stops there; reading it
+// through an iterator would throw out of libstdc++'s file buffer.
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 pid_t ParentOf(const std::string& stat) {

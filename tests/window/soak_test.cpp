@@ -35,13 +35,13 @@ TEST_F(MainForm, ThreeHundredPagesInARowLevelOff) {
   HttpServer server;
   std::string filler;
   for (int i = 0; i < 200; ++i) filler += "<p>Some text to lay out, line " + std::to_string(i) + ".</p>";
-  for (int i = 0; i < 20; ++i) server.Page("/" + std::to_string(i), "<h1>page " + std::to_string(i) + "</h1>" + filler);
+  for (int i = 0; i < 20; ++i) server.Page('/' + std::to_string(i), "<h1>page " + std::to_string(i) + "</h1>" + filler);
 
   std::map<int, long> resident;
   for (int step = 1; step <= 300; ++step) {
     switch (step % 5) {
-      case 0: form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/" + std::to_string(step % 20)))); break;
-      case 1: form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/" + std::to_string((step + 7) % 20)))); break;
+      case 0: form->WebBrowser1->Navigate(tk::FromUtf8(server.Url('/' + std::to_string(step % 20)))); break;
+      case 1: form->WebBrowser1->Navigate(tk::FromUtf8(server.Url('/' + std::to_string((step + 7) % 20)))); break;
       case 2: form->WebBrowser1->GoBack(); break;
       case 3: form->WebBrowser1->GoForward(); break;
       case 4: step % 10 == 4 ? form->WebBrowser1->Reload() : form->MenuItemSetSourceClick(nullptr); break;
