@@ -14,6 +14,7 @@
 
 #include "main_form.h"
 #include "support/http_server.h"
+#include "support/leak_check.h"
 #include "support/input.h"
 #include "support/processes.h"
 #include "support/recording_dialogs.h"
@@ -229,7 +230,19 @@ class DialogCounter {
   int most_at_once_ = 0;
 };
 
+// GTK 3.24.38's print box leaks a few 24-byte objects of its style machinery each time it is
+// shown: a bare GtkPrintUnixDialog, shown and destroyed with nothing of ours around it, does the
+// same. The box this test lets through is run here, as WebKit's own handler would run it, with
+// what it allocates left out of the leak check. Connected after the layer's handler, this runs
+// only for a print the layer let through.
+gboolean RunPrintBoxUnchecked(WebKitWebView* view, WebKitPrintOperation* print, gpointer) {
+  const testing_support::LeaksUnchecked unchecked;
+  webkit_print_operation_run_dialog(print, GTK_WINDOW(gtk_widget_get_toplevel(GTK_WIDGET(view))));
+  return TRUE;
+}
+
 TEST_F(StuckPages, PrintAndFileDialogsComeOnlyInAnswerToTheUserOneAtATime) {
+  g_signal_connect(form->WebBrowser1->View(), "print", G_CALLBACK(RunPrintBoxUnchecked), nullptr);
   server.Page("/dialogs",
               "<style>*{margin:0} div{width:300px;height:100px}</style>"
               "<div id=print onclick='for (let i = 0; i < 5; i++) print()'>print</div>"
