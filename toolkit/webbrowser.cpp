@@ -138,7 +138,8 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
 }
 
 void TWebBrowser::Command(std::function<void()> start) {
-  if (WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
+  // Only where a process is up: the first page of all (at start-up) skips the look at /proc.
+  if (watch_.ProcessUp() && WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
   watch_.Command(std::move(start));
 }
 

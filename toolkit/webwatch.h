@@ -29,6 +29,8 @@ class ProcessWatch {
   void Probe(std::function<void()> stuck);
   // Ends the view's process now (the view keeps its history); a command in hand is forgotten.
   void EndProcess();
+  // The view's process has started a load and has not ended since.
+  bool ProcessUp() const { return process_up_; }
   // A command has been given and has not yet taken effect.
   bool CommandPending() const { return static_cast<bool>(command_); }
 
