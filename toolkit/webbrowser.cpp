@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "toolkit/address.h"
+#include "toolkit/certificates.h"
 #include "toolkit/classes.h"
 #include "toolkit/downloads.h"
 #include "toolkit/webengine.h"
@@ -115,6 +116,7 @@ void TWebBrowser::Stop() {
   WebKitWebView* view = View();
   if (!view) return;
   pending_.reset();  // nothing is to show once the stopped load ends
+  check_.reset();
   webkit_web_view_stop_loading(view);
   // A page whose script holds its process heeds no stop: if the process does not answer, the
   // page is ended. Its address is taken now: the view forgets it with the process.
@@ -148,7 +150,27 @@ void TWebBrowser::ShowInstead(std::string html, std::variant<std::string, Markup
   LoadStandIn(std::get<StandIn>(shown_));
 }
 
-void TWebBrowser::Expect(Page page) { pending_ = PendingPage{PendingPage::Stage::Asked, std::move(page), "", false}; }
+void TWebBrowser::Expect(Page page) {
+  check_.reset();
+  pending_ = PendingPage{PendingPage::Stage::Asked, std::move(page), "", false};
+}
+
+void TWebBrowser::CheckCertificate(const std::string& address) {
+  pending_->stage = PendingPage::Stage::Checking;
+  check_ = std::make_unique<CertificateCheck>(address, [this, address](GTlsCertificateFlags problems) {
+    if (!View()) return;
+    if (problems) {
+      LoadStandIn(StandIn{CertificatePage(address, problems), address});
+    } else {
+      LoadAgain(address);
+    }
+  });
+}
+
+void TWebBrowser::LoadAgain(std::string address) {
+  LoadAddress(address);
+  pending_->again = true;
+}
 
 void TWebBrowser::LoadMarkup(const Markup& markup) {
   Expect(markup);
@@ -205,10 +227,10 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
       if (pending_->stage == Stage::AfterFailedLoad) {
         if (const auto* stand_in = std::get_if<StandIn>(&pending_->page)) {
           LoadStandIn(*stand_in);
+        } else if (HasCertificate(pending_->address)) {
+          CheckCertificate(pending_->address);
         } else {
-          const std::string address = pending_->address;
-          LoadAddress(address);
-          pending_->again = true;
+          LoadAgain(pending_->address);
         }
       } else if (pending_->stage == Stage::Started) {
         pending_.reset();  // stopped or failed before it showed anything
@@ -221,10 +243,11 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
 
 gboolean TWebBrowser::LoadFailed(WebKitLoadEvent, char* uri, GError* error) {
   // WebKitGTK 2.50 now and then reports a load that fails on its certificate as cancelled, and
-  // shows a page of its own saying so (after a page of another site, about one time in twenty
-  // here; BareView.WebKitReportsACertificateFailureAsCancelled shows it). Nobody cancelled it
-  // (Stop and new loads leave nothing pending): the page is asked for once more, so that the
-  // real failure shows.
+  // shows a page of its own saying so (BareView.WebKitReportsACertificateFailureAsCancelled
+  // shows it: about one time in twenty, more on a busy machine, and asking again can meet the
+  // same). Nobody cancelled it (Stop and new loads leave nothing pending): once the load has
+  // ended, the server's certificate is checked outside the engine, and a page naming its
+  // problems shows; where it has none, the page is asked for once more.
   using Stage = PendingPage::Stage;
   const bool ours = pending_ && pending_->stage == Stage::Started && std::holds_alternative<WebPage>(pending_->page);
   if (!ours || pending_->again || !uri || !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return FALSE;

@@ -19,6 +19,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -27,6 +28,8 @@
 #include "toolkit/webwatch.h"
 
 namespace tk {
+
+class CertificateCheck;
 
 class TWebBrowser : public Control {
  public:
@@ -89,6 +92,10 @@ class TWebBrowser : public Control {
   GtkWidget* NewWindowRequested(WebKitNavigationAction* action);
   // Records that the load the layer is about to start is to show page.
   void Expect(Page page);
+  // After a load of address reported as cancelled: shows what is wrong with its certificate,
+  // or loads it once more.
+  void CheckCertificate(const std::string& address);
+  void LoadAgain(std::string address);  // a copy: the load replaces the pending page it may come from
   void LoadMarkup(const Markup& markup);
   void LoadStandIn(const StandIn& stand_in);
   void LoadAddress(const std::string& address);
@@ -101,12 +108,13 @@ class TWebBrowser : public Control {
   // to ask for when the failed load in progress has ended (a stand-in, or the same address
   // again).
   struct PendingPage {
-    enum class Stage { AfterFailedLoad, Asked, Started } stage;
+    enum class Stage { AfterFailedLoad, Checking, Asked, Started } stage;
     Page page;
     std::string address;  // a page from the web to ask for after the failed load: where from
     bool again = false;   // asked for a second time: there is no third
   };
   std::optional<PendingPage> pending_;
+  std::unique_ptr<CertificateCheck> check_;  // while the pending page waits for it
   ProcessWatch watch_;
   bool user_acted_ = false;                    // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen

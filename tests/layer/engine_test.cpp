@@ -87,8 +87,9 @@ TEST_F(BareView, WebKitCancelsALoadStartedOnACertificateFailure) {
                  << kTries << " tries: TWebBrowser::CertificateFailed may show its page at once";
 }
 
-// The workaround: TWebBrowser::LoadFailed asks again for a page whose load the engine reports
-// as cancelled. A race: tried a number of times, each after a page of another site.
+// The workaround: TWebBrowser::LoadFailed checks the certificate itself (certificates.h) where
+// the engine reports a load of an https page as cancelled. A race: tried a number of times,
+// each after a page of another site.
 TEST_F(BareView, WebKitReportsACertificateFailureAsCancelled) {
   HttpServer plain;
   plain.Page("/", "<p>plain</p>");
