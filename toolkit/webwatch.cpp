@@ -91,7 +91,10 @@ void ProcessWatch::EndProcess() {
 }
 
 void ProcessWatch::LoadChanged(WebKitLoadEvent event) {
-  if (event != WEBKIT_LOAD_STARTED && event != WEBKIT_LOAD_COMMITTED) return;
+  // Only a start: the commit of the load before the command can reach the view after the
+  // command was given (a reload just asked for, say), while the command's own load waits in a
+  // page's beforeunload handler that never returns.
+  if (event != WEBKIT_LOAD_STARTED) return;
   process_up_ = true;
   started_ = true;
   if (command_) {
