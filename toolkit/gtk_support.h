@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "toolkit/exception.h"
+#include "toolkit/glib_ptr.h"
 
 namespace tk {
 
@@ -59,36 +60,6 @@ class Timer {
   static gboolean Fire(gpointer self);
   std::function<bool()> tick_;
   guint source_ = 0;
-};
-
-// One strong reference to a GObject; a floating reference is sunk.
-template <class T>
-class RefPtr {
- public:
-  RefPtr() = default;
-  explicit RefPtr(T* object) : object_(object) {
-    if (object_) g_object_ref_sink(object_);
-  }
-  // For objects returned with a full reference already owned by the caller.
-  static RefPtr Adopt(T* object) {
-    RefPtr result;
-    result.object_ = object;
-    return result;
-  }
-  RefPtr(const RefPtr& other) : RefPtr(other.object_) {}
-  RefPtr(RefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
-  RefPtr& operator=(RefPtr other) noexcept {
-    std::swap(object_, other.object_);
-    return *this;
-  }
-  ~RefPtr() {
-    if (object_) g_object_unref(object_);
-  }
-  T* get() const { return object_; }
-  explicit operator bool() const { return object_ != nullptr; }
-
- private:
-  T* object_ = nullptr;
 };
 
 // Owns a widget for a component. When the component goes, the widget leaves its GTK parent (a

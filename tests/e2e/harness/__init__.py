@@ -1,0 +1,16 @@
+"""Driving the real Tarnwick binary as a user would: on a display of its own, with an empty
+home, looking at the screen and sending real input through the display server. One module a
+role; the tests import what they need from here."""
+
+from .accessibility import Accessibility
+from .browser import BINARY, Browser
+from .display import Display
+from .home import Home
+from .images import Image, render_text, split_into_lines, text_likeness
+from .pages import PAGE, PageServer
+from .processes import alive, descendants, mem_available_mib, pss_kib
+from .waiting import wait_for
+
+__all__ = ["Accessibility", "BINARY", "Browser", "Display", "Home", "Image", "PAGE", "PageServer", "alive",
+           "descendants", "mem_available_mib", "pss_kib", "render_text", "split_into_lines", "text_likeness",
+           "wait_for"]

@@ -1,0 +1,90 @@
+"""An X display of the test's own (a fresh Xvfb): what it shows, and real input through it."""
+
+import os
+import subprocess
+
+from Xlib import X, display as xdisplay, protocol
+
+from .images import Image
+
+
+class Display:
+    """A fresh Xvfb; nothing else runs on it."""
+
+    def __init__(self, size="1280x1024x24"):
+        read, write = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp"],
+            pass_fds=(write,), stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        self.x = xdisplay.Display(self.name)
+
+    def close(self):
+        self.x.close()
+        self.process.terminate()
+        self.process.wait()
+
+    def windows_named(self, title):
+        found = []
+
+        def walk(window):
+            try:
+                if window.get_wm_name() == title:
+                    found.append(window)
+                for child in window.query_tree().children:
+                    walk(child)
+            except Exception:  # a window may vanish while we look
+                pass
+
+        walk(self.x.screen().root)
+        return found
+
+    def screenshot(self, window=None):
+        """The screen, or only the given window (quicker to take and to look through)."""
+        which = hex(window.id) if window else "root"
+        return Image.from_ppm(subprocess.run(["import", "-display", self.name, "-window", which, "-depth", "8", "ppm:-"],
+                                             check=True, capture_output=True, timeout=60).stdout)
+
+    def count_colour(self, rgb, window=None):
+        return self.screenshot(window).count(rgb)
+
+    # Real input through the XTEST extension, as a user's keyboard and mouse give it. There is no
+    # window manager: a window gets the keyboard only when we give it the focus.
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env={**os.environ, "DISPLAY": self.name},
+                       check=True, timeout=60)
+
+    def click(self, x, y, button=1):
+        # Without --sync: waiting for the pointer to arrive where it already is never ends.
+        self.xdotool("mousemove", x, y, "click", button)
+
+    def type_text(self, window, text):
+        self.xdotool("windowfocus", "--sync", window.id)
+        self.xdotool("type", "--delay", 20, text)
+
+    def key(self, window, *keys):
+        self.xdotool("windowfocus", "--sync", window.id)
+        self.xdotool("key", *keys)
+
+    def icons(self, window):
+        """The images of the window's _NET_WM_ICON in order, each as (width, height, whether
+        some of its pixels are not fully opaque)."""
+        prop = window.get_full_property(self.x.intern_atom("_NET_WM_ICON"), X.AnyPropertyType)
+        values = list(prop.value) if prop else []
+        found, i = [], 0
+        while i + 2 <= len(values):
+            width, height = values[i], values[i + 1]
+            pixels = values[i + 2:i + 2 + width * height]
+            found.append((width, height, any((p >> 24) & 0xFF != 0xFF for p in pixels)))
+            i += 2 + width * height
+        return found
+
+    def close_window(self, window):
+        """What a window manager's close button does: WM_DELETE_WINDOW."""
+        protocols = self.x.intern_atom("WM_PROTOCOLS")
+        delete = self.x.intern_atom("WM_DELETE_WINDOW")
+        event = protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, [delete, X.CurrentTime, 0, 0, 0]))
+        window.send_event(event, event_mask=X.NoEventMask)
+        self.x.flush()

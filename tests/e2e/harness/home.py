@@ -1,0 +1,45 @@
+"""An empty home and runtime directory for one run of the browser, and what it left there."""
+
+import os
+import shutil
+import tempfile
+
+
+class Home:
+    """An empty home and XDG directories for one run; tells what the program left there."""
+
+    def __init__(self):
+        self.path = tempfile.mkdtemp(prefix="tarnwick-home-")
+        # The runtime directory is volatile (a tmpfs emptied at logout), not storage: it lies
+        # outside the home, as on a desktop. WebKit's sandbox keeps its bookkeeping there.
+        self.runtime = tempfile.mkdtemp(prefix="tarnwick-runtime-")
+
+    def environment(self):
+        return {
+            "HOME": self.path,
+            "XDG_CONFIG_HOME": os.path.join(self.path, ".config"),
+            "XDG_CACHE_HOME": os.path.join(self.path, ".cache"),
+            "XDG_DATA_HOME": os.path.join(self.path, ".local", "share"),
+            "XDG_STATE_HOME": os.path.join(self.path, ".local", "state"),
+            "XDG_RUNTIME_DIR": self.runtime,
+        }
+
+    # Caches that belong to the desktop's libraries, not to the browser, and hold no browsing
+    # data: the GL driver's shader cache (any GL program writes it) and GStreamer's list of its
+    # plugins (any program that asks GStreamer what it can play writes it).
+    DESKTOP_CACHES = (os.path.join(".cache", "mesa_shader_cache") + os.sep,
+                      os.path.join(".cache", "gstreamer-1.0") + os.sep)
+
+    def files(self):
+        """Every file left in the home, but the desktop's caches."""
+        found = []
+        for root, _, names in os.walk(self.path):
+            for name in names:
+                path = os.path.relpath(os.path.join(root, name), self.path)
+                if not path.startswith(self.DESKTOP_CACHES):
+                    found.append(path)
+        return sorted(found)
+
+    def remove(self):
+        shutil.rmtree(self.path, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
