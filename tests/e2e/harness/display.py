@@ -1,6 +1,7 @@
 """An X display of the test's own (a fresh Xvfb): what it shows, and real input through it."""
 
 import os
+import random
 import subprocess
 
 from Xlib import X, display as xdisplay, protocol
@@ -12,13 +13,24 @@ class Display:
     """A fresh Xvfb; nothing else runs on it."""
 
     def __init__(self, size="1280x1024x24"):
-        read, write = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp"],
-            pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as pipe:
-            self.name = ":" + pipe.readline().strip()
+        # A number drawn from a wide range, not the lowest free one that Xvfb would take: that is
+        # the one a server ending beside it has just given up, and whose socket file the ending
+        # server removes last, from under the new one (see tests/support/headless).
+        for _ in range(20):
+            number = random.randrange(1000, 61000)
+            read, write = os.pipe()
+            self.process = subprocess.Popen(
+                ["Xvfb", f":{number}", "-displayfd", str(write), "-screen", "0", size, "-nolisten", "tcp"],
+                pass_fds=(write,), stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as pipe:
+                ready = pipe.readline().strip()
+            if ready:
+                break
+            self.process.wait()  # the number was taken: another one
+        else:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + ready
         self.x = xdisplay.Display(self.name)
 
     def close(self):
