@@ -19,7 +19,8 @@ namespace {
 
 // A page's web processes holding more than this of their own (what pages allocated) are heavy:
 // WebKitGTK 2.50 keeps such memory for long after the page is left, whatever its cache and
-// memory-pressure settings say, so a command leaving such a page runs on a fresh process.
+// memory-pressure settings say (BareView.WebKitKeepsTheMemoryOfAPageLeftBehind shows it with no
+// page cache), so a command leaving such a page runs on a fresh process.
 constexpr std::uint64_t kHeavyPageBytes = std::uint64_t{512} << 20;
 
 constexpr char16_t kHowToLeaveFullScreen[] = u"Press Esc to leave full screen";
@@ -130,8 +131,10 @@ TWebBrowser::TWebBrowser(Component* owner)
 
 TWebBrowser::~TWebBrowser() {
   FullScreenLeft();
-  // A page whose script holds its process would keep it running for seconds after the program
-  // has gone (WebKit's own watchdog ends it after 10 s): it ends with its view.
+  // A page whose script holds its process would keep it running after the program has gone,
+  // until WebKitGTK 2.50's own watchdog ends it 10 s later
+  // (BareProgram.WebKitLeavesAStuckPagesProcessRunningAfterItsProgramHasGone shows it): it ends
+  // with its view.
   if (WebKitWebView* view = View()) webkit_web_view_terminate_web_process(view);
 }
 
