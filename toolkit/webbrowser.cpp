@@ -1,6 +1,7 @@
 #include "toolkit/webbrowser.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -75,7 +76,7 @@ loading::ProcessEnd ProcessEndOf(WebKitWebProcessTerminationReason reason) {
   }
 }
 
-loading::EngineObject Held(gpointer object) { return {RefPtr<GObject>(G_OBJECT(object))}; }
+loading::EngineObject EngineObjectOf(gpointer object) { return {RefPtr<GObject>(G_OBJECT(object))}; }
 
 }  // namespace
 
@@ -164,7 +165,7 @@ void TWebBrowser::GoForward() {
 void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
   // The entry itself, not "one back": WebKit moves its place in the history when it starts
   // going there, so a command given again after its process ended would go one step too far.
-  Command(loading::GoToHistoryItem{Held(item)});
+  Command(loading::GoToHistoryItem{EngineObjectOf(item)});
 }
 
 void TWebBrowser::Reload() {
@@ -280,7 +281,7 @@ GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
   // There is one view: what a click would open elsewhere opens here. Without a click it is a
   // pop-up, and stays blocked.
   if (webkit_navigation_action_is_user_gesture(action))
-    Feed(loading::OpenInView{Held(webkit_navigation_action_get_request(action))});
+    Feed(loading::OpenInView{EngineObjectOf(webkit_navigation_action_get_request(action))});
   return nullptr;
 }
 
