@@ -169,6 +169,10 @@ TEST(Loading, ACertificateThatDoesNotVerifyGivesWayToAPageNamingItsProblemsOnceT
       {"reported as such", load_refused + Steps{{CertificateFailed{kSecure, kProblems}, kHandled},
                                                 {Finished{}, Do({ShowStandIn{CertificatePageFor(kSecure)}})}} +
                                kLoadShows + Steps{{Reload{}, Do({LoadAddress{kSecure}})}}},
+      {"reported as such, then left for another page before the failed load ended",
+       load_refused + Steps{{CertificateFailed{kSecure, kProblems}, kHandled},
+                            {Navigate{kPage}, Do({LoadAddress{kPage}})},
+                            {Finished{}, kNothing}}},
       // BareView.WebKitReportsACertificateFailureAsCancelled: the layer checks it itself.
       {"reported as cancelled", reported_cancelled + Steps{{CertificateChecked{kProblems},
                                                             Do({ShowStandIn{CertificatePageFor(kSecure)}})}}},
