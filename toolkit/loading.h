@@ -194,8 +194,8 @@ struct ProbeProcess {
   bool operator==(const ProbeProcess&) const = default;
 };
 
-using Action = std::variant<LoadAddress, LoadMarkup, ShowStandIn, ReloadView, LoadHistoryItem, LoadRequest,
-                            StopLoading, ProbeProcess>;
+using Action = std::variant<LoadAddress, LoadMarkup, ShowStandIn, ReloadView, LoadHistoryItem, LoadRequest, StopLoading,
+                            ProbeProcess>;
 
 struct Answer {
   std::vector<Action> actions;

@@ -88,7 +88,8 @@ struct TWebBrowser::ActionCalls {
   void operator()(const loading::LoadAddress& action) const { webkit_web_view_load_uri(view, action.address.c_str()); }
   void operator()(const loading::LoadMarkup& action) const {
     const loading::Markup& markup = action.markup;
-    webkit_web_view_load_html(view, markup.content.c_str(), markup.base_url.empty() ? nullptr : markup.base_url.c_str());
+    const char* base = markup.base_url.empty() ? nullptr : markup.base_url.c_str();
+    webkit_web_view_load_html(view, markup.content.c_str(), base);
   }
   void operator()(const loading::ShowStandIn& action) const {
     const std::string address = AddressOf(action.stand_in.original);

@@ -110,15 +110,13 @@ void Tell(const std::vector<Story>& stories) {
   }
 }
 
-EngineObject NewEngineObject() {
-  return {tk::RefPtr<GObject>::Adopt(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)))};
-}
+EngineObject NewEngineObject() { return {tk::RefPtr<GObject>::Adopt(G_OBJECT(g_object_new(G_TYPE_OBJECT, nullptr)))}; }
 
 TEST(Loading, CommandsAskForWhatTheyNameAndReloadLoadsWhatIsShownAgain) {
   const EngineObject item = NewEngineObject(), request = NewEngineObject();
   Tell({
-      {"an address", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})}} + kLoadShows +
-                         Steps{{Reload{}, Do({ReloadView{}})}}},
+      {"an address",
+       Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})}} + kLoadShows + Steps{{Reload{}, Do({ReloadView{}})}}},
       // WebKitGTK reloads markup as an empty page (BareView.WebKitReloadsMarkupAsAnEmptyPage).
       {"markup", Steps{{ShowMarkup{kMarkup}, Do({LoadMarkup{kMarkup}})}} + kLoadShows +
                      Steps{{Reload{}, Do({LoadMarkup{kMarkup}})}}},
@@ -161,21 +159,22 @@ TEST(Loading, TheEnginesLateReportsOfAnEarlierLoadChangeNothingOfTheCommandInHan
 
 TEST(Loading, ACertificateThatDoesNotVerifyGivesWayToAPageNamingItsProblemsOnceTheLoadHasEnded) {
   const Steps load_refused = {{Navigate{kSecure}, Do({LoadAddress{kSecure}})}, {Started{}, kNothing}};
-  const Steps reported_cancelled = load_refused + Steps{{Failed{kSecure, /*cancelled=*/true}, kHandled},
-                                                        {Finished{}, kNothing}};
+  const Steps reported_cancelled =
+      load_refused + Steps{{Failed{kSecure, /*cancelled=*/true}, kHandled}, {Finished{}, kNothing}};
   Tell({
       // Started from inside the failure, WebKitGTK now and then cancels the page
       // (BareView.WebKitCancelsALoadStartedOnACertificateFailure).
-      {"reported as such", load_refused + Steps{{CertificateFailed{kSecure, kProblems}, kHandled},
-                                                {Finished{}, Do({ShowStandIn{CertificatePageFor(kSecure)}})}} +
+      {"reported as such", load_refused +
+                               Steps{{CertificateFailed{kSecure, kProblems}, kHandled},
+                                     {Finished{}, Do({ShowStandIn{CertificatePageFor(kSecure)}})}} +
                                kLoadShows + Steps{{Reload{}, Do({LoadAddress{kSecure}})}}},
       {"reported as such, then left for another page before the failed load ended",
        load_refused + Steps{{CertificateFailed{kSecure, kProblems}, kHandled},
                             {Navigate{kPage}, Do({LoadAddress{kPage}})},
                             {Finished{}, kNothing}}},
       // BareView.WebKitReportsACertificateFailureAsCancelled: the layer checks it itself.
-      {"reported as cancelled", reported_cancelled + Steps{{CertificateChecked{kProblems},
-                                                            Do({ShowStandIn{CertificatePageFor(kSecure)}})}}},
+      {"reported as cancelled",
+       reported_cancelled + Steps{{CertificateChecked{kProblems}, Do({ShowStandIn{CertificatePageFor(kSecure)}})}}},
       {"reported as cancelled, and verified by the check: asked for once more; a second cancel is real",
        reported_cancelled + Steps{{CertificateChecked{GTlsCertificateFlags(0)}, Do({LoadAddress{kSecure}})},
                                   {Started{}, kNothing},
@@ -198,16 +197,14 @@ TEST(Loading, ACertificateThatDoesNotVerifyGivesWayToAPageNamingItsProblemsOnceT
 TEST(Loading, AFailureThatIsNotOfALoadOfOursInProgressIsTheEnginesToShow) {
   const Steps page_shown = Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})}} + kLoadShows;
   Tell({
-      {"the load Stop stopped",
-       Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
-             {Started{}, kNothing},
-             {Stop{kPage}, Do({StopLoading{}, ProbeProcess{kPage}})},
-             {Failed{kPage, true}, kNothing}}},
-      {"the load a command replaced",
-       Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
-             {Started{}, kNothing},
-             {Navigate{kOther}, Do({LoadAddress{kOther}})},
-             {Failed{kPage, true}, kNothing}}},
+      {"the load Stop stopped", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+                                      {Started{}, kNothing},
+                                      {Stop{kPage}, Do({StopLoading{}, ProbeProcess{kPage}})},
+                                      {Failed{kPage, true}, kNothing}}},
+      {"the load a command replaced", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+                                            {Started{}, kNothing},
+                                            {Navigate{kOther}, Do({LoadAddress{kOther}})},
+                                            {Failed{kPage, true}, kNothing}}},
       {"a load the page started", page_shown + Steps{{Started{}, kNothing}, {Failed{kOther, true}, kNothing}}},
       // Ended before it showed anything: what loads next is the page's own doing.
       {"markup's", Steps{{ShowMarkup{kMarkup}, Do({LoadMarkup{kMarkup}})},
@@ -215,9 +212,8 @@ TEST(Loading, AFailureThatIsNotOfALoadOfOursInProgressIsTheEnginesToShow) {
                          {Failed{"about:blank", true}, kNothing},
                          {Finished{}, kNothing}} +
                        kLoadShows + Steps{{Reload{}, Do({ReloadView{}})}}},
-      {"a load with no address", Steps{{Navigate{""}, Do({LoadAddress{""}})},
-                                       {Started{}, kNothing},
-                                       {Failed{"", true}, kNothing}}},
+      {"a load with no address",
+       Steps{{Navigate{""}, Do({LoadAddress{""}})}, {Started{}, kNothing}, {Failed{"", true}, kNothing}}},
       {"a failure other than a cancel", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
                                               {Started{}, kNothing},
                                               {Failed{kPage, false}, kNothing},
@@ -230,17 +226,20 @@ TEST(Loading, APageWhoseProcessEndsGivesWayToAStandInAndReloadLoadsItsOriginal) 
   const Steps markup_shown = Steps{{ShowMarkup{kMarkup}, Do({LoadMarkup{kMarkup}})}} + kLoadShows;
   const StandIn crashed_page{ProcessCrashed{}, kPage}, crashed_markup{ProcessCrashed{}, kMarkup};
   Tell({
-      {"a page from the web", page_shown + Steps{{ProcessEnded{ProcessEnd::Crashed, kPage}, Do({ShowStandIn{crashed_page}})}} +
+      {"a page from the web", page_shown +
+                                  Steps{{ProcessEnded{ProcessEnd::Crashed, kPage}, Do({ShowStandIn{crashed_page}})}} +
                                   kLoadShows + Steps{{Reload{}, Do({LoadAddress{kPage}})}}},
-      {"past the memory limit",
-       page_shown + Steps{{ProcessEnded{ProcessEnd::MemoryExceeded, kPage}, Do({ShowStandIn{{MemoryExceeded{}, kPage}}})}}},
-      {"markup", markup_shown + Steps{{ProcessEnded{ProcessEnd::Crashed, "about:blank"}, Do({ShowStandIn{crashed_markup}})}} +
+      {"past the memory limit", page_shown + Steps{{ProcessEnded{ProcessEnd::MemoryExceeded, kPage},
+                                                    Do({ShowStandIn{{MemoryExceeded{}, kPage}}})}}},
+      {"markup", markup_shown +
+                     Steps{{ProcessEnded{ProcessEnd::Crashed, "about:blank"}, Do({ShowStandIn{crashed_markup}})}} +
                      kLoadShows + Steps{{Reload{}, Do({LoadMarkup{kMarkup}})}}},
       {"a stand-in: it stands for the same original",
        markup_shown + Steps{{ProcessEnded{ProcessEnd::Crashed, "about:blank"}, Do({ShowStandIn{crashed_markup}})}} +
            kLoadShows + Steps{{ProcessEnded{ProcessEnd::Crashed, "about:blank"}, Do({ShowStandIn{crashed_markup}})}}},
-      {"Reload before the stand-in shows", page_shown + Steps{{ProcessEnded{ProcessEnd::Crashed, kPage}, Do({ShowStandIn{crashed_page}})},
-                                                              {Reload{}, Do({LoadAddress{kPage}})}}},
+      {"Reload before the stand-in shows",
+       page_shown + Steps{{ProcessEnded{ProcessEnd::Crashed, kPage}, Do({ShowStandIn{crashed_page}})},
+                          {Reload{}, Do({LoadAddress{kPage}})}}},
       {"ended by the layer, which shows what comes next",
        page_shown + Steps{{ProcessEnded{ProcessEnd::EndedByLayer, kPage}, kNothing}, {Reload{}, Do({ReloadView{}})}}},
   });
@@ -249,11 +248,10 @@ TEST(Loading, APageWhoseProcessEndsGivesWayToAStandInAndReloadLoadsItsOriginal) 
 TEST(Loading, StopAsksTheProcessForAnAnswerAndAPageThatGivesNoneGivesWayToAStandIn) {
   const StandIn not_responding{NotResponding{}, kPage};
   Tell({
-      {"a page from the web",
-       Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})}} + kLoadShows +
-           Steps{{Stop{kPage}, Do({StopLoading{}, ProbeProcess{kPage}})},
-                 {Unanswered{kPage}, Do({ShowStandIn{not_responding}})},
-                 {Reload{}, Do({LoadAddress{kPage}})}}},
+      {"a page from the web", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})}} + kLoadShows +
+                                  Steps{{Stop{kPage}, Do({StopLoading{}, ProbeProcess{kPage}})},
+                                        {Unanswered{kPage}, Do({ShowStandIn{not_responding}})},
+                                        {Reload{}, Do({LoadAddress{kPage}})}}},
       {"markup", Steps{{ShowMarkup{kMarkup}, Do({LoadMarkup{kMarkup}})}} + kLoadShows +
                      Steps{{Stop{"about:blank"}, Do({StopLoading{}, ProbeProcess{kMarkup}})}}},
       {"the certificate page waiting for the failed load's end is not shown",

@@ -41,6 +41,9 @@ void WriteWebProcesses(const char* path) {
 // the script and nothing else.
 void ScriptStarting(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer) { gtk_main_quit(); }
 
+// The script never ran: the program fails.
+gboolean GiveUp(gpointer) { std::exit(1); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,9 +57,10 @@ int main(int argc, char** argv) {
   WebKitUserContentManager* scripts = webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
   g_signal_connect(scripts, "script-message-received::stuck", G_CALLBACK(ScriptStarting), nullptr);
   webkit_user_content_manager_register_script_message_handler(scripts, "stuck");
-  g_timeout_add_seconds(20, [](gpointer) -> gboolean { std::exit(1); }, nullptr);
-  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                            "<script>setTimeout(() => { webkit.messageHandlers.stuck.postMessage(0); for (;;) {} }, 100)</script>", nullptr);
+  g_timeout_add_seconds(20, GiveUp, nullptr);
+  webkit_web_view_load_html(
+      WEBKIT_WEB_VIEW(view),
+      "<script>setTimeout(() => { webkit.messageHandlers.stuck.postMessage(0); for (;;) {} }, 100)</script>", nullptr);
   gtk_main();
   WriteWebProcesses(argv[1]);
   gtk_widget_destroy(window);
