@@ -100,4 +100,8 @@ std::optional<std::string> WebAddressOf(std::u16string_view typed) {
   return (IsLocal(HostOf(text)) ? "http://" : "https://") + text;
 }
 
+bool IsHttps(std::string_view address) {
+  return address.size() >= 6 && g_ascii_strncasecmp(address.data(), "https:", 6) == 0;
+}
+
 }  // namespace tk

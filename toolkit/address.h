@@ -1,5 +1,5 @@
-// What a browser's address field makes of typed text: the address to load, or nothing.
-// Pure rules on text; the web view applies them in Navigate.
+// What a browser's address field makes of typed text: the address to load, or nothing; and
+// what an address says of itself. Pure rules on text; the web view applies them.
 #pragma once
 
 #include <optional>
@@ -20,5 +20,8 @@ namespace tk {
 //   "localhost:8080" is host and port, not the scheme "localhost".
 // The result goes to the web engine only; what it cannot load it shows as an error page.
 std::optional<std::string> WebAddressOf(std::u16string_view typed);
+
+// Whether address is an https one (its scheme, in any case): its server has a certificate.
+bool IsHttps(std::string_view address);
 
 }  // namespace tk

@@ -51,7 +51,7 @@ struct CertificateCheck::Call {
       g_object_unref(connection);  // closes it: nothing is asked of the server
     if (error) g_error_free(error);
     if (call->check) {
-      call->check->call_ = nullptr;
+      call->check->call_ = nullptr;  // done may destroy the check: it then has nothing to cancel
       Guarded([&] { call->done(call->problems); });
     }
   }
@@ -71,10 +71,6 @@ CertificateCheck::~CertificateCheck() {
   if (!call_) return;
   call_->check = nullptr;
   g_cancellable_cancel(call_->cancellable.get());
-}
-
-bool HasCertificate(const std::string& address) {
-  return g_ascii_strncasecmp(address.c_str(), "https:", 6) == 0;
 }
 
 }  // namespace tk

@@ -14,10 +14,13 @@ namespace tk {
 
 // One check on its way. done is called once, from the main loop, with the problems found: none
 // where the server's certificate verified or where no TLS connection could be made (the check
-// tells of certificates, not of networks). Nothing is called once the check has gone.
+// tells of certificates, not of networks). Nothing is called once the check has gone. done is
+// the check's last act: the check may be destroyed from inside it (its owner, who waited for
+// the answer, typically moves on there).
 class CertificateCheck {
  public:
-  // address: an https address; the server is the one it names (port 443 unless it says).
+  // address: an https address (IsHttps in address.h); the server is the one it names (port 443
+  // unless it says).
   CertificateCheck(const std::string& address, std::function<void(GTlsCertificateFlags)> done);
   ~CertificateCheck();
   CertificateCheck(const CertificateCheck&) = delete;
@@ -27,8 +30,5 @@ class CertificateCheck {
   struct Call;
   Call* call_;  // owned by the connection on its way: its end deletes it
 };
-
-// Whether address is one whose server a CertificateCheck can ask (an https address).
-bool HasCertificate(const std::string& address);
 
 }  // namespace tk

@@ -1,6 +1,9 @@
 #include "toolkit/webbrowser.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "toolkit/address.h"
@@ -17,7 +20,8 @@ namespace {
 
 // A page's web processes holding more than this of their own (what pages allocated) are heavy:
 // WebKitGTK 2.50 keeps such memory for long after the page is left, whatever its cache and
-// memory-pressure settings say, so a command leaving such a page runs on a fresh process.
+// memory-pressure settings say (BareView.WebKitKeepsTheMemoryOfAPageLeftBehind shows it with no
+// page cache), so a command leaving such a page runs on a fresh process.
 constexpr std::uint64_t kHeavyPageBytes = std::uint64_t{512} << 20;
 
 constexpr char16_t kHowToLeaveFullScreen[] = u"Press Esc to leave full screen";
@@ -34,10 +38,83 @@ GtkWidget* NewView(WebKitWebContext* context) {
   return view;
 }
 
+// A certificate check, held by the loading machine's stage that waits for it.
+class HeldCheck : public loading::PendingCheck {
+ public:
+  HeldCheck(const std::string& address, std::function<void(GTlsCertificateFlags)> done)
+      : check_(address, std::move(done)) {}
+
+ private:
+  CertificateCheck check_;
+};
+
+// The address a stand-in names, and is shown at: its original's, where that is an address.
+std::string AddressOf(const loading::Original& original) {
+  const auto* address = std::get_if<std::string>(&original);
+  return address ? *address : "";
+}
+
+std::string StandInHtml(const loading::StandIn& stand_in) {
+  struct Html {
+    std::string address;
+    std::string operator()(loading::ProcessCrashed) const { return CrashPage(address); }
+    std::string operator()(loading::MemoryExceeded) const { return MemoryPage(address); }
+    std::string operator()(loading::NotResponding) const { return StoppedPage(address); }
+    std::string operator()(const loading::CertificateInvalid& c) const { return CertificatePage(address, c.problems); }
+  };
+  return std::visit(Html{AddressOf(stand_in.original)}, stand_in.reason);
+}
+
+loading::ProcessEnd ProcessEndOf(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return loading::ProcessEnd::EndedByLayer;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return loading::ProcessEnd::MemoryExceeded;
+    default:
+      return loading::ProcessEnd::Crashed;
+  }
+}
+
+loading::EngineObject EngineObjectOf(gpointer object) { return {RefPtr<GObject>(G_OBJECT(object))}; }
+
 }  // namespace
+
+// The calls that carry out each action of the loading machine.
+struct TWebBrowser::ActionCalls {
+  TWebBrowser& browser;
+  WebKitWebView* view;
+
+  void operator()(const loading::LoadAddress& action) const { webkit_web_view_load_uri(view, action.address.c_str()); }
+  void operator()(const loading::LoadMarkup& action) const {
+    const loading::Markup& markup = action.markup;
+    const char* base = markup.base_url.empty() ? nullptr : markup.base_url.c_str();
+    webkit_web_view_load_html(view, markup.content.c_str(), base);
+  }
+  void operator()(const loading::ShowStandIn& action) const {
+    const std::string address = AddressOf(action.stand_in.original);
+    webkit_web_view_load_alternate_html(view, StandInHtml(action.stand_in).c_str(),
+                                        address.empty() ? "about:blank" : address.c_str(), nullptr);
+  }
+  void operator()(const loading::ReloadView&) const { webkit_web_view_reload(view); }
+  void operator()(const loading::LoadHistoryItem& action) const {
+    webkit_web_view_go_to_back_forward_list_item(view, WEBKIT_BACK_FORWARD_LIST_ITEM(action.item.object.get()));
+  }
+  void operator()(const loading::LoadRequest& action) const {
+    webkit_web_view_load_request(view, WEBKIT_URI_REQUEST(action.request.object.get()));
+  }
+  void operator()(const loading::StopLoading&) const { webkit_web_view_stop_loading(view); }
+  void operator()(const loading::ProbeProcess& action) const {
+    browser.watch_.Probe([self = &browser, original = action.original] { self->Feed(loading::Unanswered{original}); });
+  }
+};
 
 TWebBrowser::TWebBrowser(Component* owner)
     : Control(owner, NewView(SharedWebContext())),
+      loading_([this](const std::string& address) -> std::unique_ptr<loading::PendingCheck> {
+        return std::make_unique<HeldCheck>(
+            address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
+      }),
       watch_(WEBKIT_WEB_VIEW(Widget()), [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
@@ -56,8 +133,10 @@ TWebBrowser::TWebBrowser(Component* owner)
 
 TWebBrowser::~TWebBrowser() {
   FullScreenLeft();
-  // A page whose script holds its process would keep it running for seconds after the program
-  // has gone (WebKit's own watchdog ends it after 10 s): it ends with its view.
+  // A page whose script holds its process would keep it running after the program has gone,
+  // until WebKitGTK 2.50's own watchdog ends it 10 s later
+  // (BareProgram.WebKitLeavesAStuckPagesProcessRunningAfterItsProgramHasGone shows it): it ends
+  // with its view.
   if (WebKitWebView* view = View()) webkit_web_view_terminate_web_process(view);
 }
 
@@ -67,11 +146,9 @@ WebKitWebView* TWebBrowser::View() const {
 }
 
 void TWebBrowser::Navigate(const UString& URL) {
-  WebKitWebView* view = View();
-  if (!view) return;
+  if (!View()) return;
   const std::optional<std::string> address = WebAddressOf(URL);
-  if (!address) return;
-  Command([this, address = *address] { LoadAddress(address); });
+  if (address) Command(loading::Navigate{*address});
 }
 
 void TWebBrowser::GoBack() {
@@ -89,46 +166,19 @@ void TWebBrowser::GoForward() {
 void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
   // The entry itself, not "one back": WebKit moves its place in the history when it starts
   // going there, so a command given again after its process ended would go one step too far.
-  Command([this, item = RefPtr<WebKitBackForwardListItem>(item)] {
-    Expect(WebPage{});
-    webkit_web_view_go_to_back_forward_list_item(View(), item.get());
-  });
+  Command(loading::GoToHistoryItem{EngineObjectOf(item)});
 }
 
 void TWebBrowser::Reload() {
-  if (!View()) return;
-  Command([this] { ReloadShown(); });
-}
-
-void TWebBrowser::ReloadShown() {
-  if (std::holds_alternative<WebPage>(shown_)) {
-    Expect(WebPage{});
-    webkit_web_view_reload(View());
-  } else {
-    // Markup: WebKitGTK 2.50 reloads a document given as a string as an empty page, or as its
-    // base address (BareView.WebKitReloadsMarkupAsAnEmptyPage shows it). A stand-in: the view
-    // no longer has the page it stands for.
-    LoadOriginal(Original());
-  }
+  if (View()) Command(loading::Reload{});
 }
 
 void TWebBrowser::Stop() {
-  WebKitWebView* view = View();
-  if (!view) return;
-  pending_.reset();  // nothing is to show once the stopped load ends
-  check_.reset();
-  webkit_web_view_stop_loading(view);
-  // A page whose script holds its process heeds no stop: if the process does not answer, the
-  // page is ended. Its address is taken now: the view forgets it with the process.
-  watch_.Probe([this, original = Original()] {
-    const std::string* address = std::get_if<std::string>(&original);
-    ShowInstead(StoppedPage(address ? *address : ""), original);
-  });
+  if (View()) Feed(loading::Stop{ViewAddress()});
 }
 
 void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl) {
-  if (!View()) return;
-  Command([this, markup = Markup{ToUtf8(Content), ToUtf8(BaseUrl)}] { LoadMarkup(markup); });
+  if (View()) Command(loading::ShowMarkup{{ToUtf8(Content), ToUtf8(BaseUrl)}});
 }
 
 void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
@@ -139,131 +189,54 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
                                       nullptr, nullptr, nullptr);
 }
 
-void TWebBrowser::Command(std::function<void()> start) {
+void TWebBrowser::Command(loading::Event command) {
   // Only where a process is up: the first page of all (at start-up) skips the look at /proc.
   if (watch_.ProcessUp() && WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
-  watch_.Command(std::move(start));
+  watch_.Command([this, command = std::move(command)] { Feed(command); });
 }
 
-void TWebBrowser::ShowInstead(std::string html, std::variant<std::string, Markup> original) {
-  shown_ = StandIn{std::move(html), std::move(original)};
-  LoadStandIn(std::get<StandIn>(shown_));
+loading::Answer TWebBrowser::Feed(loading::Event event) {
+  loading::Answer answer = loading_.Feed(std::move(event));
+  if (WebKitWebView* view = View())
+    for (const loading::Action& action : answer.actions) std::visit(ActionCalls{*this, view}, action);
+  return answer;
 }
 
-void TWebBrowser::Expect(Page page) {
-  check_.reset();
-  pending_ = PendingPage{PendingPage::Stage::Asked, std::move(page), "", false};
-}
-
-void TWebBrowser::CheckCertificate(const std::string& address) {
-  pending_->stage = PendingPage::Stage::Checking;
-  check_ = std::make_unique<CertificateCheck>(address, [this, address](GTlsCertificateFlags problems) {
-    if (!View()) return;
-    if (problems) {
-      LoadStandIn(StandIn{CertificatePage(address, problems), address});
-    } else {
-      LoadAgain(address);
-    }
-  });
-}
-
-void TWebBrowser::LoadAgain(std::string address) {
-  LoadAddress(address);
-  pending_->again = true;
-}
-
-void TWebBrowser::LoadMarkup(const Markup& markup) {
-  Expect(markup);
-  webkit_web_view_load_html(View(), markup.content.c_str(), markup.base_url.empty() ? nullptr : markup.base_url.c_str());
-}
-
-void TWebBrowser::LoadStandIn(const StandIn& stand_in) {
-  Expect(stand_in);
-  const std::string* address = std::get_if<std::string>(&stand_in.original);
-  webkit_web_view_load_alternate_html(View(), stand_in.html.c_str(),
-                                      address && !address->empty() ? address->c_str() : "about:blank", nullptr);
-}
-
-void TWebBrowser::LoadAddress(const std::string& address) {
-  Expect(WebPage{});
-  webkit_web_view_load_uri(View(), address.c_str());
-}
-
-void TWebBrowser::LoadOriginal(const std::variant<std::string, Markup>& original) {
-  if (const auto* markup = std::get_if<Markup>(&original)) {
-    LoadMarkup(*markup);
-  } else {
-    LoadAddress(std::get<std::string>(original));
-  }
-}
-
-std::variant<std::string, TWebBrowser::Markup> TWebBrowser::Original() const {
-  if (const auto* stand_in = std::get_if<StandIn>(&shown_)) return stand_in->original;
-  if (const auto* markup = std::get_if<Markup>(&shown_)) return *markup;
-  const char* uri = webkit_web_view_get_uri(View());
-  return std::string(uri ? uri : "");
+std::string TWebBrowser::ViewAddress() const {
+  WebKitWebView* view = View();
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri ? uri : "";
 }
 
 void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
-  using Stage = PendingPage::Stage;
   switch (event) {
     case WEBKIT_LOAD_STARTED:
-      if (pending_ && pending_->stage == Stage::Asked) pending_->stage = Stage::Started;
+      Feed(loading::Started{});
       break;
     case WEBKIT_LOAD_COMMITTED:
       user_acted_ = false;  // a new document: the user has not acted in it yet
-      // A load the layer did not ask for (a link, a script, a redirect of the engine's own)
-      // shows a page from the web.
-      if (pending_ && pending_->stage == Stage::Started) {
-        shown_ = std::move(pending_->page);
-        pending_.reset();
-      } else {
-        shown_ = WebPage{};
-      }
+      Feed(loading::Committed{});
       break;
-    case WEBKIT_LOAD_FINISHED:
-      // The end of a load that a newer one replaced says nothing of the newer one.
-      if (!pending_ || webkit_web_view_is_loading(View())) break;
-      if (pending_->stage == Stage::AfterFailedLoad) {
-        if (const auto* stand_in = std::get_if<StandIn>(&pending_->page)) {
-          LoadStandIn(*stand_in);
-        } else if (HasCertificate(pending_->address)) {
-          CheckCertificate(pending_->address);
-        } else {
-          LoadAgain(pending_->address);
-        }
-      } else if (pending_->stage == Stage::Started) {
-        pending_.reset();  // stopped or failed before it showed anything
-      }
+    case WEBKIT_LOAD_FINISHED: {
+      WebKitWebView* view = View();
+      Feed(loading::Finished{view && webkit_web_view_is_loading(view)});
       break;
+    }
     default:
       break;
   }
 }
 
 gboolean TWebBrowser::LoadFailed(WebKitLoadEvent, char* uri, GError* error) {
-  // WebKitGTK 2.50 now and then reports a load that fails on its certificate as cancelled, and
-  // shows a page of its own saying so (BareView.WebKitReportsACertificateFailureAsCancelled
-  // shows it: about one time in twenty, more on a busy machine, and asking again can meet the
-  // same). Nobody cancelled it (Stop and new loads leave nothing pending): once the load has
-  // ended, the server's certificate is checked outside the engine, and a page naming its
-  // problems shows; where it has none, the page is asked for once more.
-  using Stage = PendingPage::Stage;
-  const bool ours = pending_ && pending_->stage == Stage::Started && std::holds_alternative<WebPage>(pending_->page);
-  if (!ours || pending_->again || !uri || !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return FALSE;
-  pending_ = PendingPage{Stage::AfterFailedLoad, WebPage{}, uri, false};
-  return TRUE;  // no page of WebKit's: the load is asked for again once this one has ended
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  return Feed(loading::Failed{uri ? uri : "", cancelled}).failure_handled;
 }
 
 void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason) {
-  // Ended by the layer: whoever ended it shows what comes next.
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || !View()) return;
-  FullScreenLeft();
-  const auto original = Original();
-  const std::string* address = std::get_if<std::string>(&original);
-  const std::string shown_address = address ? *address : "";
-  ShowInstead(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? MemoryPage(shown_address) : CrashPage(shown_address),
-              original);
+  if (!View()) return;
+  const loading::ProcessEnd why = ProcessEndOf(reason);
+  if (why != loading::ProcessEnd::EndedByLayer) FullScreenLeft();  // the element went with the process
+  Feed(loading::ProcessEnded{why, ViewAddress()});
 }
 
 gboolean TWebBrowser::ScriptDialog(WebKitScriptDialog* dialog) {
@@ -302,21 +275,14 @@ gboolean TWebBrowser::FullScreenLeft() {
 }
 
 gboolean TWebBrowser::CertificateFailed(char* uri, GTlsCertificate*, GTlsCertificateFlags errors) {
-  // Shown once the failed load has ended: in WebKitGTK 2.50 a load started from inside this
-  // signal is now and then cancelled by the failing one (a race, about one time in seven here;
-  // BareView.WebKitCancelsALoadStartedOnACertificateFailure shows it).
-  const std::string address = uri ? uri : "";
-  pending_ = PendingPage{PendingPage::Stage::AfterFailedLoad, StandIn{CertificatePage(address, errors), address}, "", false};
-  return TRUE;  // handled: the page is not shown, and there is no exception to allow
+  return Feed(loading::CertificateFailed{uri ? uri : "", errors}).failure_handled;
 }
 
 GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
   // There is one view: what a click would open elsewhere opens here. Without a click it is a
   // pop-up, and stays blocked.
-  if (webkit_navigation_action_is_user_gesture(action)) {
-    Expect(WebPage{});
-    webkit_web_view_load_request(View(), webkit_navigation_action_get_request(action));
-  }
+  if (webkit_navigation_action_is_user_gesture(action))
+    Feed(loading::OpenInView{EngineObjectOf(webkit_navigation_action_get_request(action))});
   return nullptr;
 }
 

@@ -18,18 +18,13 @@
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
-#include <memory>
-#include <optional>
 #include <string>
-#include <variant>
 
 #include "toolkit/controls.h"
+#include "toolkit/loading.h"
 #include "toolkit/webwatch.h"
 
 namespace tk {
-
-class CertificateCheck;
 
 class TWebBrowser : public Control {
  public:
@@ -59,26 +54,14 @@ class TWebBrowser : public Control {
   void EvaluateJavaScript(const UString& JavaScript);
 
  private:
-  // What the view shows, as far as the layer must know to show it again: the view itself keeps
-  // only the address of a page from the web, and loses even that when its web process ends.
-  struct WebPage {};
-  struct Markup {  // what LoadFromStrings was given
-    std::string content;
-    std::string base_url;
-  };
-  // A page of the layer's own, shown in place of the page at an address or of markup.
-  struct StandIn {
-    std::string html;
-    std::variant<std::string, Markup> original;
-  };
-  using Page = std::variant<WebPage, Markup, StandIn>;
+  struct ActionCalls;  // what each action of the loading machine calls (webbrowser.cpp)
 
   // Gives a command of the user's to the view, watched (see webwatch.h).
-  void Command(std::function<void()> start);
-  void ReloadShown();
+  void Command(loading::Event command);
   void GoToHistoryItem(WebKitBackForwardListItem* item);
-  // Shows a page of the layer's own in place of original.
-  void ShowInstead(std::string html, std::variant<std::string, Markup> original);
+  // Feeds the loading machine, carries out its answer and returns it.
+  loading::Answer Feed(loading::Event event);
+  std::string ViewAddress() const;
   gboolean ScriptDialog(WebKitScriptDialog* dialog);
   gboolean PrintRequested(WebKitPrintOperation* operation);
   gboolean UserActed(GdkEvent* event);
@@ -90,31 +73,10 @@ class TWebBrowser : public Control {
   void WebProcessTerminated(WebKitWebProcessTerminationReason reason);
   gboolean CertificateFailed(char* uri, GTlsCertificate* certificate, GTlsCertificateFlags errors);
   GtkWidget* NewWindowRequested(WebKitNavigationAction* action);
-  // Records that the load the layer is about to start is to show page.
-  void Expect(Page page);
-  // After a load of address reported as cancelled: shows what is wrong with its certificate,
-  // or loads it once more.
-  void CheckCertificate(const std::string& address);
-  void LoadAgain(std::string address);  // a copy: the load replaces the pending page it may come from
-  void LoadMarkup(const Markup& markup);
-  void LoadStandIn(const StandIn& stand_in);
-  void LoadAddress(const std::string& address);
-  void LoadOriginal(const std::variant<std::string, Markup>& original);
-  // What the shown page stands for: its address, or the markup it was made from.
-  std::variant<std::string, Markup> Original() const;
 
-  Page shown_;  // set when a load the layer asked for commits, and when the web process ends
-  // The page to show once the load in progress ends: one the layer asked the view for, or one
-  // to ask for when the failed load in progress has ended (a stand-in, or the same address
-  // again).
-  struct PendingPage {
-    enum class Stage { AfterFailedLoad, Checking, Asked, Started } stage;
-    Page page;
-    std::string address;  // a page from the web to ask for after the failed load: where from
-    bool again = false;   // asked for a second time: there is no third
-  };
-  std::optional<PendingPage> pending_;
-  std::unique_ptr<CertificateCheck> check_;  // while the pending page waits for it
+  // What the view shows and how far its loading is (see loading.h); a certificate check it
+  // starts lives in its stage there, and answers through Feed.
+  loading::Machine loading_;
   ProcessWatch watch_;
   bool user_acted_ = false;                    // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,21 @@ TEST(CertificateCheck, AServerThatCannotBeReachedHasNoProblemToName) {
   tk::CertificateCheck check(address, [&](GTlsCertificateFlags problems) { found = problems; });
   ASSERT_TRUE(RunUntil([&] { return found.has_value(); }));
   EXPECT_EQ(*found, GTlsCertificateFlags(0));
+}
+
+// Its owner moves on when it answers: the web browser's loading drops the stage holding it.
+TEST(CertificateCheck, MayBeDestroyedFromInsideItsAnswer) {
+  const std::string base = std::string(TEST_CERTIFICATES) + "/loopback";
+  HttpServer secure(base + ".pem", base + ".key");
+  std::unique_ptr<tk::CertificateCheck> check;
+  int answers = 0;
+  check = std::make_unique<tk::CertificateCheck>(secure.Url("/page"), [&](GTlsCertificateFlags) {
+    ++answers;
+    check.reset();
+  });
+  ASSERT_TRUE(RunUntil([&] { return !check; }));
+  RunFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(answers, 1);
 }
 
 TEST(CertificateCheck, ACheckThatHasGoneCallsNothing) {

@@ -4,15 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/http_server.h"
 #include "support/stream_server.h"
 #include "support/main_loop.h"
 #include "support/page.h"
+#include "support/processes.h"
 #include "toolkit/forms.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/webbrowser.h"
@@ -243,6 +251,94 @@ TEST_F(BareDownloads, WebKitRemovesAFileItWasToldNotToReplace) {
   if (g_file_test(download.destination.c_str(), G_FILE_TEST_EXISTS))
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " leaves a file it may not replace alone";
   SUCCEED() << "the user's file is gone";
+}
+
+// Whether pid is a process that has not ended (an ended orphan may stay a zombie for a while).
+bool Running(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(file, stat);
+  const auto name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] != 'Z' &&
+         stat[name_end + 2] != 'X';
+}
+
+// The memory a process holds of its own (what its pages allocated), in MiB; 0 once it has gone.
+std::uint64_t OwnMemoryMiB(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("RssAnon:", 0) == 0) return std::stoull(line.substr(8)) >> 10;
+  return 0;
+}
+
+// The workaround: TWebBrowser::Command runs a command leaving a heavy page on a fresh process
+// (kHeavyPageBytes). Without a page cache too, a page's memory stays with its process after it
+// is left for another page of the same site, which the same process shows.
+TEST_F(BareView, WebKitKeepsTheMemoryOfAPageLeftBehind) {
+  webkit_web_context_set_cache_model(webkit_web_view_get_context(view), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  constexpr std::uint64_t kHeavyMiB = 256;
+  HttpServer server;
+  server.Page("/heavy", "<p>heavy</p><script>window.kept = [];"
+                        "for (let i = 0; i < 8; i++) kept.push(new Uint8Array(32 << 20).fill(1))</script>");
+  server.Page("/next", "<p>next</p>");
+  webkit_web_view_load_uri(view, server.Url("/heavy").c_str());
+  ASSERT_TRUE(WaitForText(view, "heavy"));
+  pid_t heavy = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    for (pid_t pid : DescendantsNamed("WebKitWebProcess"))
+      if (OwnMemoryMiB(pid) >= kHeavyMiB) heavy = pid;
+    return heavy != 0;
+  })) << "no web process grew";
+  webkit_web_view_load_uri(view, server.Url("/next").c_str());
+  ASSERT_TRUE(WaitForText(view, "next"));
+  const bool given_back = RunUntil([&] { return OwnMemoryMiB(heavy) < kHeavyMiB / 2; }, 10s);
+  std::printf("The heavy page's process holds %llu MiB of its own 10 s after it was left.\n",
+              static_cast<unsigned long long>(OwnMemoryMiB(heavy)));
+  if (given_back)
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " gives a page's memory back once it is left: "
+                 << "TWebBrowser::Command may leave heavy pages to the engine";
+}
+
+// The workaround: ~TWebBrowser ends the view's process. A bare program whose page's script
+// never yields leaves that page's process running when it ends, until WebKit's own watchdog
+// ends it (10 s after its program has gone, in WebKit's ChildProcess).
+TEST(BareProgram, WebKitLeavesAStuckPagesProcessRunningAfterItsProgramHasGone) {
+  char* made = g_dir_make_tmp("bare-program-XXXXXX", nullptr);
+  const std::string folder = made, pids_file = folder + "/pids";
+  g_free(made);
+  char** environment = g_get_environ();
+  const char* sanitizer = g_environ_getenv(environment, "ASAN_OPTIONS");
+  // Under the sanitizers: no leak check of a program that ends with its engine up.
+  environment = g_environ_setenv(environment, "ASAN_OPTIONS",
+                                 (std::string(sanitizer ? sanitizer : "") + ":detect_leaks=0").c_str(), TRUE);
+  const char* argv[] = {BARE_STUCK_PAGE, pids_file.c_str(), nullptr};
+  int status = -1;
+  // WebKit's watchdog ends the page's process with an error: no core of it is kept.
+  const GSpawnChildSetupFunc no_core = [](gpointer) {
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+  };
+  const bool ran = g_spawn_sync(nullptr, const_cast<char**>(argv), environment, G_SPAWN_DEFAULT, no_core, nullptr,
+                                nullptr, nullptr, &status, nullptr);
+  g_strfreev(environment);
+  std::vector<pid_t> pids;
+  std::ifstream lines(pids_file);
+  for (pid_t pid; lines >> pid;) pids.push_back(pid);
+  g_remove(pids_file.c_str());
+  g_rmdir(folder.c_str());
+  ASSERT_TRUE(ran && g_spawn_check_wait_status(status, nullptr)) << "the bare program failed";
+  const auto ended = std::chrono::steady_clock::now();
+  ASSERT_FALSE(pids.empty()) << "the bare program had no web process";
+  auto any_running = [&] { return std::any_of(pids.begin(), pids.end(), Running); };
+  const bool watchdog = RunUntil([&] { return !any_running(); }, 20s);
+  const auto lasted = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ended);
+  for (pid_t pid : pids)
+    if (Running(pid)) kill(pid, SIGKILL);
+  std::printf("The page's process ran %.1f s after its program had gone%s.\n", lasted.count() / 1000.0,
+              watchdog ? "" : ", and was then killed by the test");
+  if (lasted < 1s)
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " ends a stuck page's process with its program: "
+                 << "~TWebBrowser need not end it";
 }
 
 }  // namespace
