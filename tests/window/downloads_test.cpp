@@ -66,11 +66,19 @@ TEST_F(Downloads, ThePagesFileIsOfferedInASaveDialogModalToTheMainWindowAndSaved
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   EXPECT_TRUE(RunUntil([] { return OpenSaveDialog() == nullptr; }));
 
+  GtkWindow* progress = nullptr;
   ASSERT_TRUE(RunUntil([&] {
     for (const tk::DownloadInfo& info : tk::Downloads(tk::SharedWebContext()))
-      if (info.path == chosen.string() && info.state == tk::DownloadState::Done) return true;
+      if (info.path == chosen.string() && info.state == tk::DownloadState::Done) {
+        progress = info.window;
+        return true;
+      }
     return false;
   }));
+  // Its window stays over the main window, which it leaves free to use.
+  ASSERT_NE(progress, nullptr);
+  EXPECT_EQ(gtk_window_get_transient_for(progress), form->Window());
+  EXPECT_FALSE(gtk_window_get_modal(progress));
   std::ifstream saved(chosen, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), body);
   fs::remove_all(folder);
