@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/desktopentry.h"
 #include "toolkit/dialogowner.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/gtk_support.h"
@@ -101,6 +102,7 @@ void TApplication::Initialize() {
   RunStartupSteps(StartupPhase::DisplayOpen);
   InstallStyle();
   InstallWindowIcons();
+  NameWindowsAfterDesktopEntry();
 }
 
 void TApplication::Run() {
