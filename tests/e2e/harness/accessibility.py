@@ -67,6 +67,24 @@ class Accessibility:
         walk(root)
         return found
 
+    def find_in_page(self, role, name, timeout=20.0):
+        """A showing element of the page with this role and name (the web view's content is
+        searched too: not while the page's process may be stuck)."""
+        def walk(node):
+            for i in range(max(node.childCount, 0)):
+                child = node.getChildAtIndex(i)
+                if child is None:
+                    continue
+                if child.getRole() == role and child.name == name and self.showing(child):
+                    return child
+                found = walk(child)
+                if found is not None:
+                    return found
+            return None
+
+        return wait_for(lambda: walk(self.main_window()), timeout=timeout,
+                        what=f"{self.pyatspi.Role(role)} '{name}' in the page")
+
     def find(self, root, role, name=None):
         return wait_for(lambda: (self.find_all(root, role, name) or [None])[0],
                         what=f"{self.pyatspi.Role(role)} '{name}'")

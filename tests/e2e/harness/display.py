@@ -11,6 +11,8 @@ from .images import Image
 class Display:
     """A fresh Xvfb; nothing else runs on it."""
 
+    kind = "x11"
+
     def __init__(self, size="1280x1024x24"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
@@ -20,6 +22,10 @@ class Display:
         with os.fdopen(read) as pipe:
             self.name = ":" + pipe.readline().strip()
         self.x = xdisplay.Display(self.name)
+
+    def environment(self, runtime):
+        """What a program needs to show its windows here."""
+        return {"DISPLAY": self.name}
 
     def close(self):
         self.x.close()
