@@ -134,9 +134,10 @@ class OnTheDesktop(WaylandCase):
             corners = [shot.pixel(x, y) for x in (0, width - 1) for y in (0, height - 1)]
             return all(c == MINT for c in corners) and shot.count(MINT) > width * height * 9 // 10 and shot
         shot = wait_for(whole_screen, what="the element over the whole screen")
-        # The notice: light text on a dark box at the top, over the element.
-        notice = shot.bounds(lambda rgb: sum(rgb) > 3 * 200, (width // 4, 0, width * 3 // 4, 120 * self.scale))
-        self.assertIsNotNone(notice, "no notice on how to leave")
+        # The notice: light text on a dark box at the top centre, over the element.
+        box = shot.bounds(lambda rgb: sum(rgb) < 3 * 60, (width // 4, 0, width * 3 // 4, 120 * self.scale))
+        self.assertIsNotNone(box, "no notice on how to leave")
+        self.assertIsNotNone(shot.bounds(lambda rgb: sum(rgb) > 3 * 200, box), "a notice without text")
 
         self.a11y.press(self.a11y.find_in_page(self.a11y.pyatspi.ROLE_PUSH_BUTTON, "Leave full screen"))
         wait_for(lambda: self.frame().opaque == before.opaque, what="the window back in its place")
