@@ -29,11 +29,16 @@ class DialogOwnerScope {
 };
 
 // Runs an event's handler on behalf of source's window: the dialogs it asks for belong to that
-// window, and so does the box showing any exception it lets escape.
+// window, and so does the box showing any exception it lets escape. False when one escaped.
 template <class Handler>
-void HandleEventOf(GtkWidget* source, Handler&& handler) noexcept {
+bool HandleEventOf(GtkWidget* source, Handler&& handler) noexcept {
   DialogOwnerScope scope(source);
-  Guarded(handler);
+  bool returned = false;
+  Guarded([&] {
+    handler();
+    returned = true;
+  });
+  return returned;
 }
 
 // What a dialog belongs to outside any form's event; the application sets its main form here.

@@ -120,7 +120,8 @@ gboolean TEdit::KeyPressed(GdkEventKey* event) {
   if (event->state & GDK_SHIFT_MASK) shift.Include(ShiftKey::Shift);
   if (event->state & GDK_CONTROL_MASK) shift.Include(ShiftKey::Ctrl);
   if (event->state & GDK_MOD1_MASK) shift.Include(ShiftKey::Alt);
-  HandleEventOf(Widget(), [&] { OnKeyDown(this, key, key_char, shift); });
+  // A handler that failed has not decided what becomes of the key: the field gets it.
+  if (!HandleEventOf(Widget(), [&] { OnKeyDown(this, key, key_char, shift); })) return FALSE;
   return was_key && key == 0 && key_char == 0;
 }
 
