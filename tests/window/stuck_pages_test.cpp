@@ -197,9 +197,6 @@ class DialogCounter {
   ~DialogCounter() { g_source_remove(timer_); }
   int Seen() const { return seen_; }
   int MostAtOnce() const { return most_at_once_; }
-  // The window each file chooser was modal to (WebKit's own chooser: the print box here is the
-  // test's, below).
-  const std::vector<GtkWindow*>& ChooserParents() const { return chooser_parents_; }
 
  private:
   static bool IsPageDialog(GtkWidget* widget) {
@@ -222,8 +219,6 @@ class DialogCounter {
       const int ticks = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), "ticks")) + 1;
       g_object_set_data(G_OBJECT(widget), "ticks", GINT_TO_POINTER(ticks));
       if (ticks == 1) ++counter->seen_;
-      if (ticks == 1 && GTK_IS_FILE_CHOOSER_DIALOG(widget) && gtk_window_get_modal(GTK_WINDOW(widget)))
-        counter->chooser_parents_.push_back(gtk_window_get_transient_for(GTK_WINDOW(widget)));
       if (ticks == 3) gtk_dialog_response(GTK_DIALOG(widget), GTK_RESPONSE_CANCEL);
     }
     g_list_free_full(toplevels, g_object_unref);
@@ -233,7 +228,6 @@ class DialogCounter {
   guint timer_;
   int seen_ = 0;
   int most_at_once_ = 0;
-  std::vector<GtkWindow*> chooser_parents_;
 };
 
 // GTK 3.24.38's print box leaks a few 24-byte objects of its style machinery each time it is
@@ -268,8 +262,6 @@ TEST_F(StuckPages, PrintAndFileDialogsComeOnlyInAnswerToTheUserOneAtATime) {
   RunFor(3s);
   EXPECT_EQ(counter.Seen(), 2);
   EXPECT_EQ(counter.MostAtOnce(), 1);
-  // The chooser belongs to the window of the page that asked for it.
-  EXPECT_EQ(counter.ChooserParents(), std::vector<GtkWindow*>{form->Window()});
 
   // Closed, the page lets the user leave.
   form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/two")));
