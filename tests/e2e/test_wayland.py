@@ -100,7 +100,7 @@ class OnTheDesktop(WaylandCase):
         self.start(extra_env={"WAYLAND_DEBUG": "client"})  # the Wayland requests it sends, in its output
         self.assertEqual(self.frame().app_id, APP_ID)
         self.a11y.press(self.a11y.menu_item("Help", "About"))
-        box = wait_for(lambda: next((w for w in self.a11y.windows() if w.name != "Tarnwick"), None),
+        box = wait_for(lambda: next((w for name, w in self.a11y.named_windows() if name != "Tarnwick"), None),
                        what="the About box")
         on_screen = self.display.window(self.browser.process.pid, box.name)
         self.assertEqual(on_screen.app_id, APP_ID)
@@ -181,10 +181,11 @@ class OnTheDesktop(WaylandCase):
         body = bytes(range(256)) * 400
         self.server.file("/report.pdf", body, name="report.pdf")
         self.go(self.server.page("/offer", CORAL, "location.href = '/report.pdf'"))
-        dialog = wait_for(lambda: next((w for w in self.a11y.windows() if w.name == "Save File"), None),
+        dialog = wait_for(lambda: next((w for name, w in self.a11y.named_windows() if name == "Save File"), None),
                           timeout=30, what="the save dialog")
         self.a11y.press(self.a11y.button("Save", root=dialog))
-        progress = wait_for(lambda: next((w for w in self.a11y.windows() if w.name.endswith("Download")), None),
+        progress = wait_for(lambda: next((w for name, w in self.a11y.named_windows() if name.endswith("Download")),
+                                         None),
                             what="the download's window")
         labels = lambda: [self.a11y.text(label) for label in self.a11y.find_all(progress, self.a11y.pyatspi.ROLE_LABEL)]
         wait_for(lambda: any(text.startswith("Done") for text in labels()), what="the download done")

@@ -52,7 +52,8 @@ class WindowManager(unittest.TestCase):
         box = self.browser.window("Information")
         transient_for = wait_for(box.get_wm_transient_for, what="the box's WM_TRANSIENT_FOR")
         self.assertEqual(transient_for.id, self.main.id)
-        self.a11y.press(self.a11y.button("OK", root=next(w for w in self.a11y.windows() if w.name == "Information")))
+        self.a11y.press(self.a11y.button("OK", root=next(w for name, w in self.a11y.named_windows()
+                                                         if name == "Information")))
         wait_for(lambda: not self.display.windows_named("Information") or
                  all(not self.is_viewable(w) for w in self.display.windows_named("Information")),
                  what="the box to close")

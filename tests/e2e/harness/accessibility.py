@@ -34,14 +34,27 @@ class Accessibility:
                 pass
         return None
 
-    def windows(self):
-        """The application's windows that are on screen."""
+    def named_windows(self):
+        """The application's windows that are on screen, as (name, window), each name read as the
+        window is listed: a window that goes away meanwhile, as a dialog does once answered, is
+        left out rather than failing the question (reading its name later could fail)."""
+        from gi.repository import GLib
         found = []
         for i in range(max(self.app.childCount, 0)):
-            window = self.app.getChildAtIndex(i)
-            if window is not None and window.getState().contains(self.pyatspi.STATE_SHOWING):
-                found.append(window)
+            try:
+                window = self.app.getChildAtIndex(i)
+                if window is not None and window.getState().contains(self.pyatspi.STATE_SHOWING):
+                    found.append((window.name, window))
+            except GLib.GError:  # AT-SPI's answer for an object that has gone
+                pass
         return found
+
+    def windows(self):
+        """The application's windows that are on screen (see named_windows)."""
+        return [window for _, window in self.named_windows()]
+
+    def window_names(self):
+        return [name for name, _ in self.named_windows()]
 
     def main_window(self):
         return wait_for(lambda: next((w for w in self.windows() if w.name == "Tarnwick"), None), what="the main window")
