@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/desktopentry.h"
+#include "toolkit/dialogowner.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/startup.h"
@@ -87,6 +89,8 @@ struct MainLoopDeleter {
 
 TApplication::TApplication() : Component(nullptr) {
   SetExceptionSink([]() noexcept { Application->HandleException(); });
+  // A box that no form's event asks for belongs to the main form.
+  SetDefaultDialogOwner([this]() -> GtkWindow* { return main_form_ ? main_form_->Window() : nullptr; });
 }
 TApplication::~TApplication() = default;
 
@@ -98,6 +102,7 @@ void TApplication::Initialize() {
   RunStartupSteps(StartupPhase::DisplayOpen);
   InstallStyle();
   InstallWindowIcons();
+  NameWindowsAfterDesktopEntry();
 }
 
 void TApplication::Run() {

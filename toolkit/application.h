@@ -22,7 +22,8 @@ class TApplication : public Component {
   std::string_view ClassName() const override { return kClassName; }
 
   // Opens the display; throws Exception when there is none. Every image the program embeds in
-  // its resources under /icons (one per size, any names) becomes the icon of all its windows.
+  // its resources under /icons (one per size, any names) becomes the icon of all its windows,
+  // and the desktop entry it embeds names them for a Wayland compositor (desktopentry.h).
   void Initialize();
 
   // Asks for a form of class F, created when Run starts; its address goes into place.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/dialogowner.h"
 #include "toolkit/gtk_support.h"
 
 namespace tk {
@@ -58,19 +59,6 @@ DialogButton Unanswered(DialogButtons buttons) {
   return mbOK;
 }
 
-// The window the user is working in: a box opened from a command belongs to it.
-GtkWindow* ActiveWindow() {
-  struct ListDeleter {
-    void operator()(GList* list) const { g_list_free(list); }
-  };
-  const std::unique_ptr<GList, ListDeleter> windows(gtk_window_list_toplevels());
-  for (GList* item = windows.get(); item; item = item->next) {
-    GtkWindow* window = GTK_WINDOW(item->data);
-    if (gtk_window_is_active(window) && gtk_widget_get_visible(GTK_WIDGET(window))) return window;
-  }
-  return nullptr;
-}
-
 class GtkDialogService : public IFMXDialogService {
  public:
   DialogButton MessageDialog(const UString& text, DialogType type, DialogButtons buttons, int) override {
@@ -80,7 +68,7 @@ class GtkDialogService : public IFMXDialogService {
       std::fprintf(stderr, "%s: %s\n", TitleOf(type), message.c_str());
       return Unanswered(buttons);
     }
-    WidgetHandle box(gtk_message_dialog_new(ActiveWindow(), GTK_DIALOG_MODAL, MessageTypeOf(type),
+    WidgetHandle box(gtk_message_dialog_new(DialogOwner(), GTK_DIALOG_MODAL, MessageTypeOf(type),
                                             GTK_BUTTONS_NONE, "%s", message.c_str()),
                      nullptr);
     GtkWidget* dialog = box.get();

@@ -182,8 +182,9 @@ void Download::Answered(std::optional<std::string> path) {
   }
   path_ = *path;
   state_ = DownloadState::Running;
+  const RefPtr<GObject> view = RefPtr<GObject>::Adopt(static_cast<GObject*>(g_weak_ref_get(&view_)));
   window_ = std::make_unique<DownloadWindow>(
-      path_, [this] { CancelClicked(); }, [this] { Closed(); });
+      path_, WindowOf(view ? WEBKIT_WEB_VIEW(view.get()) : nullptr), [this] { CancelClicked(); }, [this] { Closed(); });
   if (failed_while_asking_) {
     Fail(*failed_while_asking_);
     return;

@@ -28,7 +28,8 @@ GtkWidget* Button(const char* label, GtkWidget* box, bool shown) {
 
 }  // namespace
 
-DownloadWindow::DownloadWindow(const std::string& path, std::function<void()> cancel, std::function<void()> closed)
+DownloadWindow::DownloadWindow(const std::string& path, GtkWindow* owner, std::function<void()> cancel,
+                               std::function<void()> closed)
     : folder_(OwnedText(g_path_get_dirname(path.c_str())).get()),
       cancel_(std::move(cancel)),
       closed_(std::move(closed)),
@@ -36,6 +37,7 @@ DownloadWindow::DownloadWindow(const std::string& path, std::function<void()> ca
   GtkWindow* window = Window();
   const std::string name = OwnedText(g_path_get_basename(path.c_str())).get();
   gtk_window_set_title(window, (name + " \u2013 Download").c_str());
+  gtk_window_set_transient_for(window, owner);
   gtk_window_set_default_size(window, 420, -1);
   gtk_container_set_border_width(GTK_CONTAINER(window), 12);
 

@@ -14,9 +14,11 @@ namespace tk {
 
 class DownloadWindow {
  public:
-  // path: where the file goes. cancel: the user asked to stop it (Cancel, or the window closed
-  // while it runs). closed: the user closed the window after the end.
-  DownloadWindow(const std::string& path, std::function<void()> cancel, std::function<void()> closed);
+  // path: where the file goes. owner: the window of the page it came from, which the window
+  // stays over (without being modal to it), if any. cancel: the user asked to stop it (Cancel,
+  // or the window closed while it runs). closed: the user closed the window after the end.
+  DownloadWindow(const std::string& path, GtkWindow* owner, std::function<void()> cancel,
+                 std::function<void()> closed);
   ~DownloadWindow();
   DownloadWindow(const DownloadWindow&) = delete;
   DownloadWindow& operator=(const DownloadWindow&) = delete;

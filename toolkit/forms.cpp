@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "toolkit/controls.h"
+#include "toolkit/dialogowner.h"
 #include "toolkit/exception.h"
 #include "toolkit/formreader.h"
 #include "toolkit/menus.h"
@@ -214,6 +215,9 @@ const PublishedTable& TForm::Published() const {
 }
 
 void TForm::Create() {
+  // Failures here are the creator's to show (they are not guarded), but what the handler asks
+  // for belongs to this form.
+  DialogOwnerScope scope(window_.get());
   ReadDescription(FormDescriptionResource(ClassName()));
   if (OnCreate) OnCreate(this);
 }

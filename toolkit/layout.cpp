@@ -4,7 +4,11 @@
 #include <cmath>
 
 
-// The GTK side of ClientArea: a windowless container whose vfuncs forward to the C++ object.
+// The GTK side of ClientArea: a container whose vfuncs forward to the C++ object. It has a
+// window of its own, the size of its allocation, so that every child, whether drawn into it
+// (a button) or into a window of its own (the web view), is cut off at the area's edges: a
+// control's rectangle may reach past them, and on a desktop where GTK draws the window's frame
+// (Wayland) nothing else would stop it being drawn over the frame.
 struct TkClientArea {
   GtkContainer parent_instance;
   tk::ClientArea* area;
@@ -34,8 +38,33 @@ void PreferredHeight(GtkWidget* widget, gint* minimum, gint* natural) {
   *natural = area ? std::max(0, area->DesignHeight()) : 0;
 }
 
+void Realize(GtkWidget* widget) {
+  GtkAllocation allocation;
+  gtk_widget_get_allocation(widget, &allocation);
+  gtk_widget_set_realized(widget, TRUE);
+  GdkWindowAttr attributes{};
+  attributes.window_type = GDK_WINDOW_CHILD;
+  attributes.x = allocation.x;
+  attributes.y = allocation.y;
+  attributes.width = allocation.width;
+  attributes.height = allocation.height;
+  attributes.wclass = GDK_INPUT_OUTPUT;
+  attributes.visual = gtk_widget_get_visual(widget);
+  attributes.event_mask = gtk_widget_get_events(widget) | GDK_EXPOSURE_MASK;
+  GdkWindow* window = gdk_window_new(gtk_widget_get_parent_window(widget), &attributes,
+                                     GDK_WA_X | GDK_WA_Y | GDK_WA_VISUAL);
+  // Below what the form lays over its content (its full-screen notice), which would otherwise
+  // be under a window made after its own.
+  gdk_window_lower(window);
+  gtk_widget_register_window(widget, window);
+  gtk_widget_set_window(widget, window);  // the widget owns it from now on
+}
+
 void SizeAllocate(GtkWidget* widget, GtkAllocation* allocation) {
   gtk_widget_set_allocation(widget, allocation);
+  if (gtk_widget_get_realized(widget))
+    gdk_window_move_resize(gtk_widget_get_window(widget), allocation->x, allocation->y, allocation->width,
+                           allocation->height);
   if (tk::ClientArea* area = AreaOf(widget)) area->Allocate(allocation);
 }
 
@@ -64,6 +93,7 @@ static void tk_client_area_class_init(TkClientAreaClass* klass) {
   GtkWidgetClass* widget_class = GTK_WIDGET_CLASS(klass);
   widget_class->get_preferred_width = PreferredWidth;
   widget_class->get_preferred_height = PreferredHeight;
+  widget_class->realize = Realize;
   widget_class->size_allocate = SizeAllocate;
   widget_class->focus = FocusMove;
   GtkContainerClass* container_class = GTK_CONTAINER_CLASS(klass);
@@ -73,7 +103,7 @@ static void tk_client_area_class_init(TkClientAreaClass* klass) {
 }
 
 static void tk_client_area_init(TkClientArea* self) {
-  gtk_widget_set_has_window(GTK_WIDGET(self), FALSE);
+  gtk_widget_set_has_window(GTK_WIDGET(self), TRUE);
   self->area = nullptr;
 }
 
@@ -167,16 +197,17 @@ void ClientArea::Allocate(GtkAllocation* allocation) {
     if (child.widget == filling_) {
       GtkRequisition minimum;
       gtk_widget_get_preferred_size(child.widget, &minimum, nullptr);  // GTK wants it asked first
-      gtk_widget_size_allocate(child.widget, allocation);
+      GtkAllocation whole{0, 0, allocation->width, allocation->height};
+      gtk_widget_size_allocate(child.widget, &whole);
       continue;
     }
     GtkRequisition minimum, natural;
     gtk_widget_get_preferred_size(child.widget, &minimum, &natural);
     const LayoutItem& item = *child.item;
     const Bounds& b = item.BoundsRect();
-    GtkAllocation rect;
-    rect.x = allocation->x + ToPixels(b.x);
-    rect.y = allocation->y + ToPixels(b.y);
+    GtkAllocation rect;  // in the area's own window
+    rect.x = ToPixels(b.x);
+    rect.y = ToPixels(b.y);
     if (item.SizePlatformDefault()) {
       rect.width = natural.width;
       rect.height = natural.height;

@@ -47,7 +47,8 @@ class LayoutItem {
 };
 
 // The container widget under a form's menu bar. Its natural size is the form's client size;
-// it shrinks freely, because the window, not the controls, decides the size.
+// it shrinks freely, because the window, not the controls, decides the size. What a control's
+// rectangle puts past the area's edges is not drawn.
 class ClientArea {
  public:
   ClientArea();

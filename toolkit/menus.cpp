@@ -1,6 +1,7 @@
 #include "toolkit/menus.h"
 
 #include "toolkit/classes.h"
+#include "toolkit/dialogowner.h"
 #include "toolkit/exception.h"
 #include "toolkit/properties.h"
 
@@ -59,7 +60,9 @@ void TMenuItem::InsertChild(Component& child) {
 
 void TMenuItem::Activated() {
   clicks_.Post([this] {
-    if (OnClick) OnClick(this);
+    HandleEventOf(Widget(), [this] {
+      if (OnClick) OnClick(this);
+    });
   });
 }
 

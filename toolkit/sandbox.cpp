@@ -2,8 +2,11 @@
 
 #include <gio/gio.h>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
+
+#include "toolkit/waylandsocket.h"
 
 namespace tk {
 namespace {
@@ -37,7 +40,16 @@ bool ProbeSandbox() {
   StartSandboxProbe();
   if (!pending_probe) return false;
   const std::unique_ptr<GSubprocess, Unref> probe = std::move(pending_probe);
-  return g_subprocess_wait_check(probe.get(), nullptr, nullptr);
+  if (!g_subprocess_wait_check(probe.get(), nullptr, nullptr)) return false;
+  if (!SandboxReachesWaylandSocket()) {
+    // A weaker shield than the user may expect: say so, and why.
+    std::fprintf(stderr,
+                 "Pages run outside the sandbox: it cannot be given the Wayland socket %s without a private "
+                 "runtime directory (XDG_RUNTIME_DIR, the user's own, closed to others).\n",
+                 g_getenv("WAYLAND_DISPLAY"));
+    return false;
+  }
+  return true;
 }
 
 bool SandboxAvailable() {

@@ -13,8 +13,8 @@ bool SandboxAvailable();
 // Puts check in place of the current one and forgets the kept answer; returns the previous.
 SandboxCheck ReplaceSandboxCheck(SandboxCheck check);
 
-// The real check: bwrap and xdg-dbus-proxy are installed and bwrap can make the namespaces
-// that WebKit's sandbox uses.
+// The real check: bwrap and xdg-dbus-proxy are installed, bwrap can make the namespaces that
+// WebKit's sandbox uses, and a page inside can reach the display (see waylandsocket.h).
 bool ProbeSandbox();
 
 // Starts the real check in the background, so that its answer is ready when first asked for.

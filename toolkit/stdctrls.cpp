@@ -1,6 +1,7 @@
 #include "toolkit/stdctrls.h"
 
 #include "toolkit/classes.h"
+#include "toolkit/dialogowner.h"
 #include "toolkit/properties.h"
 
 namespace tk {
@@ -26,7 +27,9 @@ void TButton::SetText(const UString& text) {
 
 void TButton::Clicked() {
   clicks_.Post([this] {
-    if (OnClick) OnClick(this);
+    HandleEventOf(Widget(), [this] {
+      if (OnClick) OnClick(this);
+    });
   });
 }
 
@@ -117,7 +120,8 @@ gboolean TEdit::KeyPressed(GdkEventKey* event) {
   if (event->state & GDK_SHIFT_MASK) shift.Include(ShiftKey::Shift);
   if (event->state & GDK_CONTROL_MASK) shift.Include(ShiftKey::Ctrl);
   if (event->state & GDK_MOD1_MASK) shift.Include(ShiftKey::Alt);
-  OnKeyDown(this, key, key_char, shift);
+  // A handler that failed has not decided what becomes of the key: the field gets it.
+  if (!HandleEventOf(Widget(), [&] { OnKeyDown(this, key, key_char, shift); })) return FALSE;
   return was_key && key == 0 && key_char == 0;
 }
 

@@ -16,13 +16,16 @@
 #include "toolkit/gtk_support.h"
 #include "toolkit/sandbox.h"
 #include "toolkit/startup.h"
+#include "toolkit/waylandsocket.h"
 
 namespace tk {
 namespace {
 
-// The sandbox check runs while GTK starts; WebKit's network process starts (with the context)
-// while the forms are built.
+// The compositor's socket is made reachable for the sandbox before GTK opens it, and before any
+// thread runs; the sandbox check runs while GTK starts; WebKit's network process starts (with
+// the context) while the forms are built.
 [[maybe_unused]] const bool kStartsEarly =
+    AddStartupStep(StartupPhase::BeforeDisplay, [] { SandboxReachesWaylandSocket(); }) &&
     AddStartupStep(StartupPhase::BeforeDisplay, StartSandboxProbe) &&
     AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); });
 

@@ -152,7 +152,7 @@ class Menus(BrowserTest):
 
         self.display.click(*self.a11y.centre(buttons[0]))
         wait_for(lambda: not self.a11y.showing(box), what="the box to close")
-        self.assertEqual([w.name for w in self.a11y.windows()], ["Tarnwick"])
+        self.assertEqual(self.a11y.window_names(), ["Tarnwick"])
         self.assertIsNone(self.browser.process.poll())
 
     def test_about_chosen_by_a_screen_reader_can_be_read_by_it(self):
@@ -160,7 +160,7 @@ class Menus(BrowserTest):
         # "choose" request: the bridge would answer nothing more until the box closed, and the
         # screen reader that opened the box could not read it.
         self.a11y.press(self.a11y.menu_item("Help", "About"))
-        box = wait_for(lambda: next((w for w in self.a11y.windows() if w.name != "Tarnwick"), None),
+        box = wait_for(lambda: next((w for name, w in self.a11y.named_windows() if name != "Tarnwick"), None),
                        timeout=10, what="the box, through AT-SPI")
         self.assertEqual([b.name for b in self.a11y.find_all(box, self.a11y.pyatspi.ROLE_PUSH_BUTTON)], ["OK"])
 

@@ -134,7 +134,7 @@ class DownloadTest(unittest.TestCase):
         wait_for(lambda: self.display.count_colour(LINK_COLOUR) > 20_000, timeout=30, what="the page on the screen")
 
     def windows_named(self, name):
-        return [w for w in self.a11y.windows() if w.name == name]
+        return [w for shown, w in self.a11y.named_windows() if shown == name]
 
     def save_dialog(self):
         return wait_for(lambda: (self.windows_named(SAVE_DIALOG) or [None])[0], timeout=30, what="the save dialog")
@@ -195,7 +195,7 @@ class Asking(DownloadTest):
         wait_for(lambda: all(t["ended"] for t in self.server.of("/file")), what="the transfer to end")
         self.assertTrue(self.server.of("/file")[0]["left"])
         self.assertEqual(self.stored(), [])
-        self.assertEqual([w.name for w in self.a11y.windows()], ["Tarnwick"])
+        self.assertEqual(self.a11y.window_names(), ["Tarnwick"])
 
     def test_a_page_that_starts_twenty_downloads_by_itself_gets_one_question(self):
         frames = "".join(f'<iframe src="/file{i}"></iframe>' for i in range(20))

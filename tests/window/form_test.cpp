@@ -20,11 +20,9 @@ std::string Tooltip(GtkWidget* widget) {
 }
 
 GtkAllocation AllocationInClientArea(const tk::Control& control, GtkWidget* area) {
-  GtkAllocation a, client;
+  GtkAllocation a;
   gtk_widget_get_allocation(control.Widget(), &a);
-  gtk_widget_get_allocation(area, &client);
-  a.x -= client.x;
-  a.y -= client.y;
+  gtk_widget_translate_coordinates(control.Widget(), area, 0, 0, &a.x, &a.y);
   return a;
 }
 

@@ -52,6 +52,34 @@ TEST(Lifecycle, TheWindowsCloseButtonEndsTheLoop) {
   EXPECT_EQ(Form1, nullptr);
 }
 
+TEST(Lifecycle, ABoxNoFormAsksForBelongsToTheMainForm) {
+  Application->CreateForm(Form1);
+  GtkWindow* parent = nullptr;
+  bool asked = false;
+  RunApplication([&] {
+    // Another window is the active one, and no form's event is being handled.
+    tk::WidgetHandle other(gtk_window_new(GTK_WINDOW_TOPLEVEL), nullptr);
+    gtk_widget_show(other.get());
+    gtk_window_present(GTK_WINDOW(other.get()));
+    RunUntil([&] { return gtk_window_is_active(GTK_WINDOW(other.get())); });
+    const guint watch = g_timeout_add(20, [](gpointer data) -> gboolean {
+      GList* windows = gtk_window_list_toplevels();
+      for (GList* item = windows; item; item = item->next)
+        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+          *static_cast<GtkWindow**>(data) = gtk_window_get_transient_for(GTK_WINDOW(item->data));
+          gtk_dialog_response(GTK_DIALOG(item->data), tk::mbOK);
+        }
+      g_list_free(windows);
+      return G_SOURCE_CONTINUE;
+    }, &parent);
+    tk::DialogService().MessageDialog(u"from nowhere", tk::mtInformation, {tk::mbOK}, 0);
+    g_source_remove(watch);
+    asked = parent == Form1->Window();
+    Form1->Close();
+  });
+  EXPECT_TRUE(asked);
+}
+
 struct Outcome {
   int exit_status;
   std::string output;

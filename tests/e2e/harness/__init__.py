@@ -1,5 +1,6 @@
 """Driving the real Tarnwick binary as a user would: on a display of its own, with an empty
-home, looking at the screen and sending real input through the display server. One module a
+home, looking at the screen and sending real input through the display server (an X server,
+or a Wayland compositor, where the browser is driven through AT-SPI). One module a
 role; the tests import what they need from here."""
 
 from .accessibility import Accessibility
@@ -10,7 +11,8 @@ from .images import Image, render_text, split_into_lines, text_likeness
 from .pages import PAGE, PageServer
 from .processes import alive, descendants, mem_available_mib, pss_kib
 from .waiting import wait_for
+from .wayland import BACKGROUND, Toplevel, WaylandDisplay
 
 __all__ = ["Accessibility", "BINARY", "Browser", "Display", "Home", "Image", "PAGE", "PageServer", "alive",
            "descendants", "mem_available_mib", "pss_kib", "render_text", "split_into_lines", "text_likeness",
-           "wait_for"]
+           "wait_for", "BACKGROUND", "Toplevel", "WaylandDisplay"]

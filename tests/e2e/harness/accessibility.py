@@ -34,14 +34,27 @@ class Accessibility:
                 pass
         return None
 
-    def windows(self):
-        """The application's windows that are on screen."""
+    def named_windows(self):
+        """The application's windows that are on screen, as (name, window), each name read as the
+        window is listed: a window that goes away meanwhile, as a dialog does once answered, is
+        left out rather than failing the question (reading its name later could fail)."""
+        from gi.repository import GLib
         found = []
         for i in range(max(self.app.childCount, 0)):
-            window = self.app.getChildAtIndex(i)
-            if window is not None and window.getState().contains(self.pyatspi.STATE_SHOWING):
-                found.append(window)
+            try:
+                window = self.app.getChildAtIndex(i)
+                if window is not None and window.getState().contains(self.pyatspi.STATE_SHOWING):
+                    found.append((window.name, window))
+            except GLib.GError:  # AT-SPI's answer for an object that has gone
+                pass
         return found
+
+    def windows(self):
+        """The application's windows that are on screen (see named_windows)."""
+        return [window for _, window in self.named_windows()]
+
+    def window_names(self):
+        return [name for name, _ in self.named_windows()]
 
     def main_window(self):
         return wait_for(lambda: next((w for w in self.windows() if w.name == "Tarnwick"), None), what="the main window")
@@ -66,6 +79,24 @@ class Accessibility:
 
         walk(root)
         return found
+
+    def find_in_page(self, role, name, timeout=20.0):
+        """A showing element of the page with this role and name (the web view's content is
+        searched too: not while the page's process may be stuck)."""
+        def walk(node):
+            for i in range(max(node.childCount, 0)):
+                child = node.getChildAtIndex(i)
+                if child is None:
+                    continue
+                if child.getRole() == role and child.name == name and self.showing(child):
+                    return child
+                found = walk(child)
+                if found is not None:
+                    return found
+            return None
+
+        return wait_for(lambda: walk(self.main_window()), timeout=timeout,
+                        what=f"{self.pyatspi.Role(role)} '{name}' in the page")
 
     def find(self, root, role, name=None):
         return wait_for(lambda: (self.find_all(root, role, name) or [None])[0],

@@ -22,10 +22,12 @@ class Browser:
         and shows its widgets to AT-SPI. proxy: the address of the HTTP proxy it must use for
         every web address; without one it uses none, whatever the test's environment says."""
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith("XDG_") and k.lower() not in self.PROXY_VARIABLES}
+               if not k.startswith("XDG_") and k.lower() not in self.PROXY_VARIABLES
+               and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         env.update(home.environment())
         os.chmod(env["XDG_RUNTIME_DIR"], 0o700)
-        env.update({"DISPLAY": display.name, "GSETTINGS_BACKEND": "memory"})
+        env.update(display.environment(env["XDG_RUNTIME_DIR"]))
+        env["GSETTINGS_BACKEND"] = "memory"
         if accessible:
             if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
                 raise RuntimeError("AT-SPI needs a session bus: run the test under dbus-run-session")
@@ -43,6 +45,12 @@ class Browser:
         self.output = tempfile.TemporaryFile()
         self.process = subprocess.Popen([binary], env=env, stdout=self.output, stderr=subprocess.STDOUT,
                                         start_new_session=True)
+
+    def log(self):
+        """What the browser has written to its standard output and error so far."""
+        # A file description of its own: the browser writes at the shared one's offset.
+        with open(f"/proc/self/fd/{self.output.fileno()}", "rb") as output:
+            return output.read().decode(errors="replace")
 
     def processes(self):
         """The browser and every process below it (WebKit's, the sandbox's), as {pid: command}."""

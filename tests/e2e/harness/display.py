@@ -12,6 +12,8 @@ from .images import Image
 class Display:
     """A fresh Xvfb; nothing else runs on it."""
 
+    kind = "x11"
+
     def __init__(self, size="1280x1024x24"):
         # A number drawn from a wide range, not the lowest free one that Xvfb would take: that is
         # the one a server ending beside it has just given up, and whose socket file the ending
@@ -32,6 +34,10 @@ class Display:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + ready
         self.x = xdisplay.Display(self.name)
+
+    def environment(self, runtime):
+        """What a program needs to show its windows here."""
+        return {"DISPLAY": self.name}
 
     def close(self):
         self.x.close()

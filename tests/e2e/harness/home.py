@@ -8,11 +8,14 @@ import tempfile
 class Home:
     """An empty home and XDG directories for one run; tells what the program left there."""
 
-    def __init__(self):
+    def __init__(self, runtime=None):
+        """runtime: a runtime directory to share (a Wayland compositor's, as on a desktop), which
+        stays when the home goes; by default one of its own."""
         self.path = tempfile.mkdtemp(prefix="tarnwick-home-")
         # The runtime directory is volatile (a tmpfs emptied at logout), not storage: it lies
         # outside the home, as on a desktop. WebKit's sandbox keeps its bookkeeping there.
-        self.runtime = tempfile.mkdtemp(prefix="tarnwick-runtime-")
+        self.own_runtime = runtime is None
+        self.runtime = runtime or tempfile.mkdtemp(prefix="tarnwick-runtime-")
 
     def environment(self):
         return {
@@ -42,4 +45,5 @@ class Home:
 
     def remove(self):
         shutil.rmtree(self.path, ignore_errors=True)
-        shutil.rmtree(self.runtime, ignore_errors=True)
+        if self.own_runtime:
+            shutil.rmtree(self.runtime, ignore_errors=True)

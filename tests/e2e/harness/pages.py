@@ -21,6 +21,8 @@ class PageServer:
     def __init__(self):
         self.pages = {}         # address -> colour
         self.scripts = {}       # address -> a script the page runs
+        self.markups = {}       # address -> a page's own markup, in place of a coloured page
+        self.files = {}         # address -> (body, file name): attachments
         self.held = set()       # addresses never answered
         self.log = []           # every address asked for, in order
         self.times = []         # when each was asked for (time.monotonic())
@@ -42,13 +44,23 @@ class PageServer:
                         server.dropped.append(address)
                     self.close_connection = True
                     return
+                if address in server.files:
+                    body, name = server.files[address]
+                    self.send_response(200)
+                    self.send_header("Content-Type", "application/octet-stream")
+                    self.send_header("Content-Disposition", f'attachment; filename="{name}"')
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
+                    return
                 colour = server.pages.get(address)
-                if colour is None:
+                markup = server.markups.get(address)
+                if colour is None and markup is None:
                     self.send_error(404)
                     return
                 script = server.scripts.get(address)
-                body = PAGE.format(title=address, colour=bytes(colour).hex(),
-                                   script=f"<script>{script}</script>" if script else "").encode()
+                body = (markup or PAGE.format(title=address, colour=bytes(colour).hex(),
+                                              script=f"<script>{script}</script>" if script else "")).encode()
                 self.send_response(200)
                 self.send_header("Content-Type", "text/html; charset=utf-8")
                 self.send_header("Content-Length", str(len(body)))
@@ -79,6 +91,18 @@ class PageServer:
         self.pages[url] = colour
         if script:
             self.scripts[url] = script
+        return url
+
+    def file(self, path_or_url, body, name):
+        """Serves body as an attachment named name; returns its address."""
+        url = self.url(path_or_url)
+        self.files[url] = (body, name)
+        return url
+
+    def markup(self, path_or_url, html):
+        """Serves the given markup; returns the page's address."""
+        url = self.url(path_or_url)
+        self.markups[url] = html
         return url
 
     def hold(self, path_or_url):
