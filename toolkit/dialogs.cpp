@@ -60,10 +60,7 @@ DialogButton Unanswered(DialogButtons buttons) {
 
 // The window the user is working in: a box opened from a command belongs to it.
 GtkWindow* ActiveWindow() {
-  struct ListDeleter {
-    void operator()(GList* list) const { g_list_free(list); }
-  };
-  const std::unique_ptr<GList, ListDeleter> windows(gtk_window_list_toplevels());
+  const GPtr<GList> windows(gtk_window_list_toplevels());
   for (GList* item = windows.get(); item; item = item->next) {
     GtkWindow* window = GTK_WINDOW(item->data);
     if (gtk_window_is_active(window) && gtk_widget_get_visible(GTK_WIDGET(window))) return window;

@@ -22,11 +22,6 @@ constexpr const char* kEngineWorkingSuffix = ".wkdownload";
 // Progress is shown at most this often (in microseconds): data comes in 8 KB pieces.
 constexpr gint64 kProgressInterval = 100 * 1000;
 
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using OwnedText = std::unique_ptr<char, GFreeDeleter>;
-
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // A name beside path that neither exists nor is the engine's working name of one that does.
@@ -34,11 +29,11 @@ bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_T
 // told not to replace when it fails (BareDownloads.WebKitRemovesAFileItWasToldNotToReplace), and
 // one it may replace it empties at the start, so a cancelled download would lose the user's file.
 std::string FreePartialPath(const std::string& path) {
-  const OwnedText folder(g_path_get_dirname(path.c_str()));
-  const OwnedText name(g_path_get_basename(path.c_str()));
+  const std::string folder = TakeText(g_path_get_dirname(path.c_str()));
+  const std::string name = TakeText(g_path_get_basename(path.c_str()));
   for (int attempt = 0;; ++attempt) {
-    const OwnedText partial(g_build_filename(folder.get(), PartialFileName(name.get(), attempt).c_str(), nullptr));
-    if (!Exists(partial.get()) && !Exists(std::string(partial.get()) + kEngineWorkingSuffix)) return partial.get();
+    const std::string partial = TakeText(g_build_filename(folder.c_str(), PartialFileName(name, attempt).c_str(), nullptr));
+    if (!Exists(partial) && !Exists(partial + kEngineWorkingSuffix)) return partial;
   }
 }
 
@@ -86,7 +81,7 @@ class Download : public std::enable_shared_from_this<Download> {
 
   Manager& manager_;
   RefPtr<WebKitDownload> download_;
-  GWeakRef view_;
+  WeakRef<WebKitWebView> view_;
   DownloadState state_ = DownloadState::Asking;
   std::string path_;
   std::string partial_;
@@ -131,14 +126,10 @@ class Manager {
   DeferredCalls deferred_;
 };
 
-Download::Download(Manager& manager, WebKitDownload* download) : manager_(manager), download_(download) {
-  g_weak_ref_init(&view_, webkit_download_get_web_view(download));
-}
+Download::Download(Manager& manager, WebKitDownload* download)
+    : manager_(manager), download_(download), view_(webkit_download_get_web_view(download)) {}
 
-Download::~Download() {
-  g_signal_handlers_disconnect_by_data(download_.get(), this);
-  g_weak_ref_clear(&view_);
-}
+Download::~Download() { g_signal_handlers_disconnect_by_data(download_.get(), this); }
 
 void Download::Start() {
   WebKitDownload* download = download_.get();
@@ -149,10 +140,7 @@ void Download::Start() {
 }
 
 bool Download::AsksFor(WebKitWebView* view) const {
-  if (state_ != DownloadState::Asking) return false;
-  GObject* mine = static_cast<GObject*>(g_weak_ref_get(const_cast<GWeakRef*>(&view_)));
-  if (mine) g_object_unref(mine);
-  return mine == G_OBJECT(view);
+  return state_ == DownloadState::Asking && view_.Get().get() == view;
 }
 
 DownloadInfo Download::Info() const {
@@ -160,10 +148,8 @@ DownloadInfo Download::Info() const {
 }
 
 gboolean Download::DecideDestination(char* suggested_name) {
-  GObject* view = static_cast<GObject*>(g_weak_ref_get(&view_));
-  SaveRequest request{WindowOf(view ? WEBKIT_WEB_VIEW(view) : nullptr), DefaultSaveFolder(),
-                      SafeFileName(suggested_name ? suggested_name : "")};
-  if (view) g_object_unref(view);
+  const SaveRequest request{WindowOf(view_.Get().get()), DefaultSaveFolder(),
+                            SafeFileName(suggested_name ? suggested_name : "")};
   // The engine holds the response, reading no further, until a destination is set.
   std::weak_ptr<Download> self = weak_from_this();
   SaveQuestion().Ask(request, [self](std::optional<std::string> path) {
@@ -210,8 +196,8 @@ void Download::Finished() {
   // WebKitGTK 2.50 takes a connection that closes early for the end of the file
   // (BareDownloads.WebKitTakesAConnectionCutShortForTheEndOfTheFile shows it).
   if (announced > 0 && received < announced) {
-    OwnedText got(g_format_size(received)), expected(g_format_size(announced));
-    Fail(std::string("the connection ended after ") + got.get() + " of " + expected.get() + ".");
+    Fail("the connection ended after " + TakeText(g_format_size(received)) + " of " +
+         TakeText(g_format_size(announced)) + ".");
     return;
   }
   if (g_rename(partial_.c_str(), path_.c_str()) != 0) {

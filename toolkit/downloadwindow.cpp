@@ -1,16 +1,9 @@
 #include "toolkit/downloadwindow.h"
 
-#include <memory>
-
 namespace tk {
 namespace {
 
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using OwnedText = std::unique_ptr<char, GFreeDeleter>;
-
-std::string Size(guint64 bytes) { return OwnedText(g_format_size(bytes)).get(); }
+std::string Size(guint64 bytes) { return TakeText(g_format_size(bytes)); }
 
 GtkWidget* LeftLabel(const std::string& text, PangoEllipsizeMode ellipsize) {
   GtkWidget* label = gtk_label_new(text.c_str());
@@ -29,12 +22,12 @@ GtkWidget* Button(const char* label, GtkWidget* box, bool shown) {
 }  // namespace
 
 DownloadWindow::DownloadWindow(const std::string& path, std::function<void()> cancel, std::function<void()> closed)
-    : folder_(OwnedText(g_path_get_dirname(path.c_str())).get()),
+    : folder_(TakeText(g_path_get_dirname(path.c_str()))),
       cancel_(std::move(cancel)),
       closed_(std::move(closed)),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this) {
   GtkWindow* window = Window();
-  const std::string name = OwnedText(g_path_get_basename(path.c_str())).get();
+  const std::string name = TakeText(g_path_get_basename(path.c_str()));
   gtk_window_set_title(window, (name + " \u2013 Download").c_str());
   gtk_window_set_default_size(window, 420, -1);
   gtk_container_set_border_width(GTK_CONTAINER(window), 12);
@@ -42,10 +35,9 @@ DownloadWindow::DownloadWindow(const std::string& path, std::function<void()> ca
   GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_add(GTK_CONTAINER(window), rows);
   GtkWidget* title = LeftLabel(name, PANGO_ELLIPSIZE_MIDDLE);
-  PangoAttrList* bold = pango_attr_list_new();
-  pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
-  gtk_label_set_attributes(GTK_LABEL(title), bold);
-  pango_attr_list_unref(bold);
+  const GPtr<PangoAttrList> bold(pango_attr_list_new());
+  pango_attr_list_insert(bold.get(), pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(title), bold.get());
   gtk_container_add(GTK_CONTAINER(rows), title);
   gtk_container_add(GTK_CONTAINER(rows), LeftLabel("In " + folder_, PANGO_ELLIPSIZE_START));
   bar_ = gtk_progress_bar_new();
@@ -131,12 +123,11 @@ gboolean DownloadWindow::DeleteRequested(GdkEvent*) {
 }
 
 void DownloadWindow::OpenFolderClicked() {
-  const OwnedText uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
-  GError* error = nullptr;
-  if (uri && !gtk_show_uri_on_window(Window(), uri.get(), GDK_CURRENT_TIME, &error)) {
+  const GPtr<char> uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
+  GErrorPtr error;
+  if (uri && !gtk_show_uri_on_window(Window(), uri.get(), GDK_CURRENT_TIME, error.out())) {
     const std::string said = gtk_label_get_text(GTK_LABEL(status_));
     gtk_label_set_text(GTK_LABEL(status_), (said + "\nCannot open the folder: " + error->message).c_str());
-    g_error_free(error);
   }
 }
 

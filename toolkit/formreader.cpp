@@ -5,11 +5,11 @@
 #include <charconv>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 
 #include "toolkit/classes.h"
 #include "toolkit/exception.h"
+#include "toolkit/glib_ptr.h"
 
 namespace tk {
 namespace {
@@ -328,11 +328,10 @@ void ReadFormDescription(Component& root, const PublishedTable& table, std::stri
 
 std::string FormDescriptionResource(std::string_view class_name) {
   const std::string path = "/forms/" + std::string(class_name);
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  const GPtr<GBytes> bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!bytes) throw Exception(FromUtf8("There is no form description for " + std::string(class_name) + "."));
-  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> owned(bytes, g_bytes_unref);
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   return std::string(data, size);
 }
 

@@ -2,8 +2,9 @@
 
 #include <gio/gio.h>
 
-#include <memory>
 #include <optional>
+
+#include "toolkit/glib_ptr.h"
 
 namespace tk {
 namespace {
@@ -11,16 +12,10 @@ namespace {
 SandboxCheck current_check = ProbeSandbox;
 std::optional<bool> answer;
 
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
 // The real check, once started and not yet asked for.
-std::unique_ptr<GSubprocess, Unref> pending_probe;
+RefPtr<GSubprocess> pending_probe;
 
-bool Installed(const char* program) {
-  std::unique_ptr<char, decltype(&g_free)> path(g_find_program_in_path(program), g_free);
-  return path != nullptr;
-}
+bool Installed(const char* program) { return GPtr<char>(g_find_program_in_path(program)) != nullptr; }
 
 }  // namespace
 
@@ -28,15 +23,14 @@ void StartSandboxProbe() {
   if (pending_probe || !Installed("bwrap") || !Installed("xdg-dbus-proxy")) return;
   const char* argv[] = {"bwrap", "--ro-bind", "/", "/", "--unshare-pid", "--unshare-ipc", "--unshare-uts",
                         "--unshare-cgroup-try", "--die-with-parent", "true", nullptr};
-  pending_probe.reset(g_subprocess_newv(argv, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE |
-                                                               G_SUBPROCESS_FLAGS_STDERR_SILENCE),
-                                        nullptr));
+  pending_probe = RefPtr<GSubprocess>::Adopt(g_subprocess_newv(
+      argv, GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE), nullptr));
 }
 
 bool ProbeSandbox() {
   StartSandboxProbe();
   if (!pending_probe) return false;
-  const std::unique_ptr<GSubprocess, Unref> probe = std::move(pending_probe);
+  const RefPtr<GSubprocess> probe = std::move(pending_probe);
   return g_subprocess_wait_check(probe.get(), nullptr, nullptr);
 }
 

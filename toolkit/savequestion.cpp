@@ -44,18 +44,12 @@ class RecentFilesGuard {
 
   gboolean Check() {
     if (chooser_) {
-      if (char* uri = gtk_file_chooser_get_uri(chooser_)) {
-        uri_ = uri;
-        g_free(uri);
-      }
+      if (std::string uri = TakeText(gtk_file_chooser_get_uri(chooser_)); !uri.empty()) uri_ = std::move(uri);
       give_up_at_ = g_get_monotonic_time() + kAfterwards;
     }
     GtkRecentManager* recent = gtk_recent_manager_get_default();
-    if (!uri_.empty())
-      if (GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, uri_.c_str(), nullptr)) {
-        gtk_recent_info_unref(info);
-        gtk_recent_manager_remove_item(recent, uri_.c_str(), nullptr);
-      }
+    if (!uri_.empty() && GPtr<GtkRecentInfo>(gtk_recent_manager_lookup_item(recent, uri_.c_str(), nullptr)))
+      gtk_recent_manager_remove_item(recent, uri_.c_str(), nullptr);
     return g_get_monotonic_time() < give_up_at_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
   }
 
@@ -66,12 +60,8 @@ class RecentFilesGuard {
 
 void Responded(GtkDialog* dialog, int response, gpointer data) noexcept {
   std::optional<std::string> path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      path = file;
-      g_free(file);
-    }
-  }
+  if (response == GTK_RESPONSE_ACCEPT)
+    if (const GPtr<char> file{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))}) path = file.get();
   // The dialog goes first, so that whatever the answer starts is not under a modal window.
   auto* pending = static_cast<Pending*>(data);
   const SaveAnswer answer = std::exchange(pending->answer, nullptr);

@@ -35,10 +35,8 @@ struct ProcessWatch::Question {
 
   static void Answer(GObject* view, GAsyncResult* result, gpointer data) noexcept {
     const std::unique_ptr<Question> question(static_cast<Question*>(data));
-    GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-      g_object_unref(value);
-    if (error) g_error_free(error);
+    GErrorPtr error;  // the answer says nothing: that it came is all
+    RefPtr<JSCValue>::Adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
     if (question->watch) Guarded([&] { question->watch->Answered(); });
   }
 };
