@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "support/input.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/recording_dialogs.h"
 #include "toolkit/application.h"
@@ -27,6 +28,8 @@ TEST(Application, AnExceptionFromAHandlerIsShownAndTheLoopGoesOn) {
     auto* button = new tk::TButton(&form);
     button->SetParent(&form);
     button->SetBounds({0, 0, 60, 24});
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(button->Widget());
     int clicks = 0;
     button->OnClick = [&](tk::Component*) {
       ++clicks;

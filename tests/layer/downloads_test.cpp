@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/stream_server.h"
@@ -78,17 +79,23 @@ class Downloads : public testing::Test {
     browser->SetParent(&form);
     browser->SetBounds({0, 0, 400, 300});
     form.Show();
-    char* made = g_dir_make_tmp("downloads-XXXXXX", nullptr);
-    folder = made;
-    g_free(made);
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(browser->View());
+    g_signal_connect(tk::SharedWebContext(), "download-started", G_CALLBACK(Started), nullptr);
+    folder = tk::TakeText(g_dir_make_tmp("downloads-XXXXXX", nullptr));
   }
   void TearDown() override {
+    g_signal_handlers_disconnect_by_func(tk::SharedWebContext(), reinterpret_cast<gpointer>(Started), nullptr);
     // The user closes the windows of what this test downloaded.
     for (const tk::DownloadInfo& info : tk::Downloads(tk::SharedWebContext()))
-      if (info.window && gtk_widget_get_visible(GTK_WIDGET(info.window))) ClickButton(info.window, "C_lose");
+      if (info.window && gtk_widget_get_visible(GTK_WIDGET(info.window))) {
+        ExpectGoneAfterTest(info.window);
+        ClickButton(info.window, "C_lose");
+      }
     RunFor(50ms);
     fs::remove_all(folder);
   }
+  static void Started(WebKitWebContext*, WebKitDownload* download, gpointer) { ExpectGoneAfterTest(download); }
 
   // Serves a page that goes to target by itself.
   void OpenPageLeadingTo(const std::string& target) {

@@ -10,8 +10,9 @@
 #include <string>
 
 #include "support/http_server.h"
-#include "support/stream_server.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
+#include "support/stream_server.h"
 #include "support/page.h"
 #include "toolkit/forms.h"
 #include "toolkit/gtk_support.h"
@@ -31,7 +32,8 @@ class BareView : public testing::Test {
  protected:
   void SetUp() override {
     window = tk::RefPtr<GtkWidget>(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(webkit_web_context_new_ephemeral()));
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()));  // which takes its own reference
+    for (gpointer made : {gpointer(window.get()), gpointer(view), gpointer(context.get())}) ExpectGoneAfterTest(made);
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view));
     gtk_window_set_default_size(GTK_WINDOW(window.get()), 400, 300);
     gtk_widget_show_all(window.get());
@@ -42,6 +44,7 @@ class BareView : public testing::Test {
     gtk_widget_destroy(window.get());
   }
 
+  const tk::RefPtr<WebKitWebContext> context = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
   tk::RefPtr<GtkWidget> window;
   WebKitWebView* view = nullptr;  // owned by the window
   std::unique_ptr<LoadWatcher> loads;
@@ -58,6 +61,29 @@ TEST_F(BareView, WebKitReloadsMarkupAsAnEmptyPage) {
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " reloads markup as it was: TWebBrowser::Reload can "
                  << "leave markup to webkit_web_view_reload";
   EXPECT_EQ(ShownText(view), "");
+}
+
+// The workaround: TWebBrowser::EvaluateJavaScript runs nothing in a view that has shown no page.
+// A script asked of such a view waits for the view's first web process, and when the view goes
+// first, WebKitGTK 2.50 keeps what the script waited on alive for good: here, the context.
+TEST(ScriptInAFreshView, WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan) {
+  gpointer context = nullptr;
+  {
+    const auto owned = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
+    context = owned.get();
+    g_object_add_weak_pointer(G_OBJECT(context), &context);
+    const tk::RefPtr<GtkWidget> window(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWidget* view = webkit_web_view_new_with_context(owned.get());
+    gtk_container_add(GTK_CONTAINER(window.get()), view);
+    gtk_widget_show_all(window.get());
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "1", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    RunFor(100ms);
+    gtk_widget_destroy(window.get());
+  }
+  if (RunUntil([&] { return context == nullptr; }, 5s))
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " lets the context go: TWebBrowser::EvaluateJavaScript "
+                 << "may leave a fresh view's script to the engine";
+  SUCCEED() << "the context outlived its only view";
 }
 
 // The workaround: TWebBrowser::CertificateFailed shows its page once the failed load has ended.
@@ -126,17 +152,20 @@ TEST_F(BareView, WebKitReportsACertificateFailureAsCancelled) {
 // of the page undrawn (seen in a form's client area; in a GtkFixed it draws them).
 class EngineDefaultView : public tk::Control {
  public:
-  explicit EngineDefaultView(tk::Component* owner)
-      : Control(owner, webkit_web_view_new_with_context(webkit_web_context_new_ephemeral())) {}
+  EngineDefaultView(tk::Component* owner, WebKitWebContext* context)
+      : Control(owner, webkit_web_view_new_with_context(context)) {}
   std::string_view ClassName() const override { return "EngineDefaultView"; }
   WebKitWebView* View() const { return WEBKIT_WEB_VIEW(Widget()); }
 };
 
 TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
+  const auto context = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
   tk::TForm form(nullptr);
   form.SetClientWidth(484);
   form.SetClientHeight(366);
-  auto* view = new EngineDefaultView(&form);
+  auto* view = new EngineDefaultView(&form, context.get());
+  for (gpointer made : {gpointer(form.Window()), gpointer(view->View()), gpointer(context.get())})
+    ExpectGoneAfterTest(made);
   view->SetParent(&form);
   view->SetSizePlatformDefault(false);
   view->SetBounds({0, 24, 489, 345});
@@ -173,6 +202,7 @@ struct BareDownload {
   guint64 received = 0;
 
   static void Started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+    ExpectGoneAfterTest(download);
     g_signal_connect(download, "decide-destination", G_CALLBACK(Decide), self);
     g_signal_connect(download, "failed", G_CALLBACK(Failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(Finished), self);
@@ -195,9 +225,7 @@ class BareDownloads : public BareView {
  protected:
   void SetUp() override {
     BareView::SetUp();
-    char* made = g_dir_make_tmp("engine-downloads-XXXXXX", nullptr);
-    folder = made;
-    g_free(made);
+    folder = tk::TakeText(g_dir_make_tmp("engine-downloads-XXXXXX", nullptr));
     download.destination = folder + "/file.bin";
     context = webkit_web_view_get_context(view);
     g_signal_connect(context, "download-started", G_CALLBACK(BareDownload::Started), &download);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/http_server.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "toolkit/forms.h"
@@ -17,6 +18,8 @@ class BrowserInWindow : public testing::Test {
     browser->SetParent(&form);
     browser->SetBounds({0, 0, 400, 300});
     form.Show();
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(view());
   }
   WebKitWebView* view() const { return browser->View(); }
   std::string BodyText() { return ShownText(view()); }
