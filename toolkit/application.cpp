@@ -67,9 +67,8 @@ void InstallWindowIcons() {
 
 }  // namespace
 
-TApplication::TApplication() : Component(nullptr) {
-  SetExceptionSink([]() noexcept { Application->HandleException(); });
-}
+TApplication::TApplication()
+    : Component(nullptr), sink_(ExceptionSinkSlot(), []() noexcept { Application->HandleException(); }) {}
 TApplication::~TApplication() = default;
 
 void TApplication::Initialize() {

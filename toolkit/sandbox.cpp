@@ -9,8 +9,11 @@
 namespace tk {
 namespace {
 
-SandboxCheck current_check = ProbeSandbox;
-std::optional<bool> answer;
+struct Answer {
+  SandboxCheck check;
+  bool available;
+};
+std::optional<Answer> kept;
 
 // The real check, once started and not yet asked for.
 RefPtr<GSubprocess> pending_probe;
@@ -35,15 +38,14 @@ bool ProbeSandbox() {
 }
 
 bool SandboxAvailable() {
-  if (!answer) answer = current_check();
-  return *answer;
+  const SandboxCheck check = SandboxCheckSlot().Current();
+  if (!kept || kept->check != check) kept = Answer{check, check()};
+  return kept->available;
 }
 
-SandboxCheck ReplaceSandboxCheck(SandboxCheck check) {
-  const SandboxCheck previous = current_check;
-  current_check = check;
-  answer.reset();
-  return previous;
+Overridable<SandboxCheck>& SandboxCheckSlot() {
+  static Overridable<SandboxCheck> slot(ProbeSandbox);
+  return slot;
 }
 
 }  // namespace tk

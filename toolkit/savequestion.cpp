@@ -95,22 +95,15 @@ class GtkSaveQuestion : public ISaveQuestion {
   }
 };
 
-ISaveQuestion*& CurrentQuestion() {
-  static GtkSaveQuestion gtk_question;
-  static ISaveQuestion* current = &gtk_question;
-  return current;
-}
-
 }  // namespace
 
-ISaveQuestion& SaveQuestion() { return *CurrentQuestion(); }
+ISaveQuestion& SaveQuestion() { return *SaveQuestionSlot().Current(); }
 
-ScopedSaveQuestion::ScopedSaveQuestion(std::unique_ptr<ISaveQuestion> question)
-    : question_(std::move(question)), previous_(CurrentQuestion()) {
-  CurrentQuestion() = question_.get();
+Overridable<ISaveQuestion*>& SaveQuestionSlot() {
+  static GtkSaveQuestion gtk_question;
+  static Overridable<ISaveQuestion*> slot(&gtk_question);
+  return slot;
 }
-
-ScopedSaveQuestion::~ScopedSaveQuestion() { CurrentQuestion() = previous_; }
 
 std::string DefaultSaveFolder() {
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);

@@ -59,7 +59,8 @@ TEST(Application, ShowExceptionWithoutADisplayServiceFailureStillReturns) {
       throw std::runtime_error("no box");
     }
   };
-  tk::ScopedDialogService guard(std::make_unique<Failing>());
+  Failing failing;
+  const tk::ScopedOverride<tk::IFMXDialogService*> in_place(tk::DialogServiceSlot(), &failing);
   testing::internal::CaptureStderr();
   tk::Application->ShowException(tk::Exception(u"lost?"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("lost?"), std::string::npos);

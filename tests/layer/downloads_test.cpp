@@ -147,7 +147,8 @@ class Downloads : public testing::Test {
   tk::TWebBrowser* browser = nullptr;
   StreamServer server;
   std::shared_ptr<Questions> questions = std::make_shared<Questions>();
-  tk::ScopedSaveQuestion stand_in{std::make_unique<QuestionStandIn>(questions)};
+  QuestionStandIn stand_in{questions};
+  const tk::ScopedOverride<tk::ISaveQuestion*> stand_in_in_place{tk::SaveQuestionSlot(), &stand_in};
   fs::path folder;
 };
 
