@@ -303,7 +303,7 @@ class Builder {
       Fail(property.line, "unknown handler '" + name + "' of " + table_.ClassName());
     const std::optional<EventField> field = component.FindEvent(event);
     if (!field) Fail(property.line, "unknown event '" + event + "' of " + std::string(component.ClassName()));
-    // The alternatives of both variants are in the same order: notify events, then key events.
+    // The alternatives of both variants are in the same order (published.h asserts it).
     if (field->index() != handler->second.index())
       Fail(property.line, "handler '" + name + "' does not fit event " + event);
     if (auto* notify = std::get_if<NotifyEvent*>(&*field)) {
