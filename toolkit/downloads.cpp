@@ -25,9 +25,11 @@ constexpr gint64 kProgressInterval = 100 * 1000;
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // A name beside path that neither exists nor is the engine's working name of one that does.
-// The download is written there, never to the name chosen: WebKitGTK 2.50 removes a file it was
-// told not to replace when it fails (BareDownloads.WebKitRemovesAFileItWasToldNotToReplace), and
-// one it may replace it empties at the start, so a cancelled download would lose the user's file.
+// The download is written there, never to the name chosen: WebKitGTK 2.50 removes the file at its
+// destination when a download ends short of complete, whether it was told not to replace it
+// (BareDownloads.WebKitRemovesAFileItWasToldNotToReplace) or that it may, as when the user agreed
+// to replace a file (BareDownloads.WebKitRemovesAFileItMayReplaceWhenTheDownloadIsCancelled), so
+// a cancelled download would take the user's file with it.
 std::string FreePartialPath(const std::string& path) {
   const std::string folder = TakeText(g_path_get_dirname(path.c_str()));
   const std::string name = TakeText(g_path_get_basename(path.c_str()));

@@ -18,7 +18,8 @@ struct Pending {
   }
 };
 
-// GTK's chooser notes the file chosen in the desktop's list of recent files as it accepts, and
+// GTK 3.24's chooser notes the file chosen in the desktop's list of recent files as it accepts
+// (the engine test SaveDialog.GtkNotesTheFileChosenInTheDesktopsRecentFiles shows it), and
 // writes the list out a quarter of a second later. A note of what was downloaded is a record this
 // layer never keeps, so while the question is open, and for a few seconds after, the entry for the
 // file the chooser points at is taken out as soon as it appears, before the list is written.

@@ -15,8 +15,10 @@ constexpr guint kAnswerMs = 500;
 constexpr const char* kProbeWorld = "tk-process-watch";
 
 // WebKitGTK 2.50 leaves its own script dialog (an alert, say) of a process that has ended over
-// the view, over every page after it, dead (StuckPages.ADialogLoopLeavesNoDialogBehind shows
-// it). It is the view's only child the layer does not know of; destroyed, it leaves cleanly.
+// the view, over every page after it, dead (the engine test
+// BareView.WebKitLeavesTheScriptDialogOfAnEndedProcessOverTheNextPage shows it, and that its type
+// is still WebKitScriptDialogImpl). The type name is all the API lets one find it by; destroyed,
+// it leaves cleanly.
 void DropDialogsOfEndedProcess(WebKitWebView* view) {
   gtk_container_forall(
       GTK_CONTAINER(view),

@@ -1,13 +1,15 @@
-// How the web engine itself behaves where the layer works around it. Each test passes while the
-// engine still behaves so, and is skipped, saying which workaround can go, once an engine no
-// longer does: run them after a WebKitGTK update.
+// How the web engine (and GTK) behave where the layer works around them. Each test passes while
+// the library still behaves so, and is skipped, saying which workaround can go, once a version no
+// longer does: run them after a WebKitGTK or GTK update.
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/http_server.h"
 #include "support/lifetimes.h"
@@ -25,6 +27,23 @@ using namespace testing_support;
 std::string EngineVersion() {
   return std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
          std::to_string(webkit_get_micro_version());
+}
+
+std::string GtkVersion() {
+  return std::to_string(gtk_get_major_version()) + "." + std::to_string(gtk_get_minor_version()) + "." +
+         std::to_string(gtk_get_micro_version());
+}
+
+// The type names of a widget's children, internal ones included.
+std::vector<std::string> ChildTypes(GtkWidget* widget) {
+  std::vector<std::string> types;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer out) {
+        static_cast<std::vector<std::string>*>(out)->push_back(G_OBJECT_TYPE_NAME(child));
+      },
+      &types);
+  return types;
 }
 
 // A bare WebKit view in a window of its own: the engine with none of the layer's handling.
@@ -61,6 +80,36 @@ TEST_F(BareView, WebKitReloadsMarkupAsAnEmptyPage) {
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " reloads markup as it was: TWebBrowser::Reload can "
                  << "leave markup to webkit_web_view_reload";
   EXPECT_EQ(ShownText(view), "");
+}
+
+// The workaround: ProcessWatch destroys the view's child of type WebKitScriptDialogImpl once the
+// process that opened it has ended (webwatch.cpp, DropDialogsOfEndedProcess).
+TEST_F(BareView, WebKitLeavesTheScriptDialogOfAnEndedProcessOverTheNextPage) {
+  const std::vector<std::string> own = ChildTypes(GTK_WIDGET(view));  // the view's own parts
+  const auto added = [&] {
+    std::vector<std::string> types = ChildTypes(GTK_WIDGET(view));
+    for (const std::string& type : own)
+      if (const auto found = std::find(types.begin(), types.end(), type); found != types.end()) types.erase(found);
+    return types;
+  };
+  webkit_web_view_load_html(view, "<script>setTimeout(() => alert('hello'), 0)</script>", nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !added().empty(); }));  // WebKit's own dialog, over the page
+  bool ended = false;
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, int, gpointer ended) {
+                     *static_cast<bool*>(ended) = true;
+                   }),
+                   &ended);
+  webkit_web_view_terminate_web_process(view);
+  ASSERT_TRUE(RunUntil([&] { return ended; }));
+  g_signal_handlers_disconnect_by_data(view, &ended);
+  webkit_web_view_load_html(view, "<p>next page</p>", nullptr);
+  ASSERT_TRUE(WaitForText(view, "next page"));
+  const std::vector<std::string> left = added();
+  if (left.empty())
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " takes the dialog of an ended process away itself: "
+                 << "ProcessWatch need not drop it";
+  EXPECT_EQ(left, std::vector<std::string>{"WebKitScriptDialogImpl"})
+      << "the dialog left behind is no longer found by its type name";
 }
 
 // The workaround: TWebBrowser::EvaluateJavaScript runs nothing in a view that has shown no page.
@@ -197,12 +246,14 @@ TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
 struct BareDownload {
   std::string destination;
   bool allow_overwrite = false;
+  WebKitDownload* started = nullptr;  // WebKit's own while it runs
   bool finished = false;
   bool failed = false;
   guint64 received = 0;
 
   static void Started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
     ExpectGoneAfterTest(download);
+    static_cast<BareDownload*>(self)->started = download;
     g_signal_connect(download, "decide-destination", G_CALLBACK(Decide), self);
     g_signal_connect(download, "failed", G_CALLBACK(Failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(Finished), self);
@@ -236,10 +287,18 @@ class BareDownloads : public BareView {
     g_rmdir(folder.c_str());
     BareView::TearDown();
   }
-  void Download(StreamServer::Response response) {
+  void Start(StreamServer::Response response) {
     server.Serve("/file", std::move(response));
     webkit_web_view_load_uri(view, server.Url("/file").c_str());
+  }
+  void Download(StreamServer::Response response) {
+    Start(std::move(response));
     ASSERT_TRUE(RunUntil([&] { return download.finished; }));
+  }
+  std::string Destination() const {
+    gchar* text = nullptr;
+    g_file_get_contents(download.destination.c_str(), &text, nullptr, nullptr);
+    return tk::TakeText(text);
   }
 
   StreamServer server;
@@ -271,6 +330,60 @@ TEST_F(BareDownloads, WebKitRemovesAFileItWasToldNotToReplace) {
   if (g_file_test(download.destination.c_str(), G_FILE_TEST_EXISTS))
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " leaves a file it may not replace alone";
   SUCCEED() << "the user's file is gone";
+}
+
+// The workaround: the download is written under a name that nothing has, and renamed to the
+// one chosen once complete, also where the user agreed to replace a file. The engine leaves a
+// file it may replace as it is while the download runs, but removes it if the download ends
+// short of complete, so a cancelled download would take the user's file with it.
+TEST_F(BareDownloads, WebKitRemovesAFileItMayReplaceWhenTheDownloadIsCancelled) {
+  ASSERT_TRUE(g_file_set_contents(download.destination.c_str(), "the user's file", -1, nullptr));
+  download.allow_overwrite = true;
+  Start({kAttachment, std::string(4 << 20, 'x'), 64 * 1024, 50});
+  // Data on its way: the engine writes it under a working name of its own first.
+  const std::string working = download.destination + ".wkdownload";
+  ASSERT_TRUE(RunUntil([&] { return g_file_test(working.c_str(), G_FILE_TEST_EXISTS); }));
+  webkit_download_cancel(download.started);
+  ASSERT_TRUE(RunUntil([&] { return download.failed; }));
+  ASSERT_TRUE(RunUntil([&] { return !g_file_test(working.c_str(), G_FILE_TEST_EXISTS); }));
+  if (g_file_test(download.destination.c_str(), G_FILE_TEST_EXISTS))
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " leaves a file it may replace alone when the download is "
+                 << "cancelled";
+  SUCCEED() << "the user's file is gone";
+}
+
+// The workaround: the save question takes out the entry GTK's chooser makes in the desktop's list
+// of recent files for the file chosen, before GTK writes the list (savequestion.cpp,
+// RecentFilesGuard).
+TEST(SaveDialog, GtkNotesTheFileChosenInTheDesktopsRecentFiles) {
+  const std::string folder = tk::TakeText(g_dir_make_tmp("chooser-XXXXXX", nullptr));
+  const std::string chosen = folder + "/chosen.txt";
+  const std::string uri = tk::TakeText(g_filename_to_uri(chosen.c_str(), nullptr, nullptr));
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("Save File", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  ExpectGoneAfterTest(dialog);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  gtk_file_chooser_set_current_name(chooser, "chosen.txt");
+  int answer = GTK_RESPONSE_NONE;
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer answer) {
+                     *static_cast<int*>(answer) = response;
+                   }),
+                   &answer);
+  gtk_widget_show(dialog);
+  ASSERT_TRUE(RunUntil([&] { return tk::TakeText(gtk_file_chooser_get_filename(chooser)) == chosen; }));
+  // As its Save button does: the chooser checks the file first, then answers.
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(RunUntil([&] { return answer == GTK_RESPONSE_ACCEPT; }));
+  gtk_widget_destroy(dialog);
+  GtkRecentManager* recent = gtk_recent_manager_get_default();
+  const bool noted = RunUntil([&] { return gtk_recent_manager_has_item(recent, uri.c_str()); }, 3s);
+  gtk_recent_manager_remove_item(recent, uri.c_str(), nullptr);
+  g_rmdir(folder.c_str());
+  if (!noted)
+    GTEST_SKIP() << "GTK " << GtkVersion() << " notes nothing in the recent files for a file chosen to save: "
+                 << "the save question need not take the entry out";
+  SUCCEED() << "the file chosen is in the recent files";
 }
 
 }  // namespace
