@@ -60,7 +60,8 @@ void InstallWindowIcons() {
     return gdk_pixbuf_get_width(a.get()) < gdk_pixbuf_get_width(b.get());
   });
   GPtr<GList> list;
-  for (auto icon = icons.rbegin(); icon != icons.rend(); ++icon) list.reset(g_list_prepend(list.release(), icon->get()));
+  for (auto icon = icons.rbegin(); icon != icons.rend(); ++icon)
+    list.reset(g_list_prepend(list.release(), icon->get()));
   // GTK keeps its own references to the images.
   gtk_window_set_default_icon_list(list.get());
 }

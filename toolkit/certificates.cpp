@@ -48,7 +48,8 @@ struct CertificateCheck::Call {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
     GErrorPtr error;
     // Let go at once, which closes it: nothing is asked of the server.
-    RefPtr<GSocketConnection>::Adopt(g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(client), result, error.out()));
+    RefPtr<GSocketConnection>::Adopt(
+        g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(client), result, error.out()));
     if (call->check) {
       call->check->call_ = nullptr;
       Guarded([&] { call->done(call->problems); });

@@ -36,7 +36,8 @@ std::string FreePartialPath(const std::string& path) {
   const std::string folder = TakeText(g_path_get_dirname(path.c_str()));
   const std::string name = TakeText(g_path_get_basename(path.c_str()));
   for (int attempt = 0;; ++attempt) {
-    const std::string partial = TakeText(g_build_filename(folder.c_str(), PartialFileName(name, attempt).c_str(), nullptr));
+    const std::string partial =
+        TakeText(g_build_filename(folder.c_str(), PartialFileName(name, attempt).c_str(), nullptr));
     if (!Exists(partial) && !Exists(partial + kEngineWorkingSuffix)) return partial;
   }
 }

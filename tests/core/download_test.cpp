@@ -48,7 +48,8 @@ TEST(Download, EachEndIsFinalAndSaysHowItEnded) {
     std::string status;
     std::optional<double> fraction;
   } cases[] = {
-      {"done", [](tk::Download& d) { d.Finished(1000000); }, DownloadState::Done, "Done: 1.0" + kNbsp + "MB saved.", 1.0},
+      {"done", [](tk::Download& d) { d.Finished(1000000); }, DownloadState::Done,
+       "Done: 1.0" + kNbsp + "MB saved.", 1.0},
       {"failed", [](tk::Download& d) { d.Failed("the disk is full."); }, DownloadState::Failed,
        "Failed: the disk is full.", 0.25},
       {"cancelled", [](tk::Download& d) { d.Cancelled(); }, DownloadState::Cancelled, "Cancelled.", 0.25},
