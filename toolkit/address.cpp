@@ -4,8 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
-
+#include "toolkit/glib_ptr.h"
 #include "toolkit/text.h"
 
 namespace tk {
@@ -91,7 +90,7 @@ std::optional<std::string> WebAddressOf(std::u16string_view typed) {
   const std::string text = WithoutControls(Trimmed(ToUtf8(typed)));
   if (text.empty()) return std::nullopt;
   if (text[0] == '/') {
-    std::unique_ptr<char, decltype(&g_free)> uri(g_filename_to_uri(text.c_str(), nullptr, nullptr), g_free);
+    const GPtr<char> uri(g_filename_to_uri(text.c_str(), nullptr, nullptr));
     return uri ? std::optional<std::string>(uri.get()) : std::nullopt;
   }
   const std::string scheme = SchemeOf(text);

@@ -34,10 +34,9 @@ void InstallStyle() {
 // from the executable as GTK would from argv[0].
 void SetProgramName() {
   if (g_get_prgname()) return;
-  std::unique_ptr<char, decltype(&g_free)> path(g_file_read_link("/proc/self/exe", nullptr), g_free);
+  const GPtr<char> path(g_file_read_link("/proc/self/exe", nullptr));
   if (!path) return;
-  std::unique_ptr<char, decltype(&g_free)> name(g_path_get_basename(path.get()), g_free);
-  g_set_prgname(name.get());
+  g_set_prgname(TakeText(g_path_get_basename(path.get())).c_str());
 }
 
 // The window icons: every image the program embeds in the resource folder /icons, one per
@@ -45,27 +44,15 @@ void SetProgramName() {
 // is passed over; a program that embeds none keeps GTK's default.
 constexpr const char* kIconFolder = "/icons/";
 
-struct StrvDeleter {
-  void operator()(char** strv) const { g_strfreev(strv); }
-};
-struct ErrorDeleter {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-struct ListDeleter {
-  void operator()(GList* list) const { g_list_free(list); }
-};
-
 void InstallWindowIcons() {
-  std::unique_ptr<char*, StrvDeleter> names(
-      g_resources_enumerate_children(kIconFolder, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+  const GPtr<char*> names(g_resources_enumerate_children(kIconFolder, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!names) return;
   std::vector<RefPtr<GdkPixbuf>> icons;
   for (char** name = names.get(); *name; ++name) {
     if (g_str_has_suffix(*name, "/")) continue;  // a subfolder
     const std::string path = std::string(kIconFolder) + *name;
-    GError* raw_error = nullptr;
-    RefPtr<GdkPixbuf> icon = RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(path.c_str(), &raw_error));
-    std::unique_ptr<GError, ErrorDeleter> error(raw_error);
+    GErrorPtr error;
+    RefPtr<GdkPixbuf> icon = RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(path.c_str(), error.out()));
     if (icon) icons.push_back(std::move(icon));
   }
   if (icons.empty()) return;
@@ -74,21 +61,17 @@ void InstallWindowIcons() {
   std::sort(icons.begin(), icons.end(), [](const RefPtr<GdkPixbuf>& a, const RefPtr<GdkPixbuf>& b) {
     return gdk_pixbuf_get_width(a.get()) < gdk_pixbuf_get_width(b.get());
   });
-  GList* raw_list = nullptr;
-  for (auto icon = icons.rbegin(); icon != icons.rend(); ++icon) raw_list = g_list_prepend(raw_list, icon->get());
-  std::unique_ptr<GList, ListDeleter> list(raw_list);
+  GPtr<GList> list;
+  for (auto icon = icons.rbegin(); icon != icons.rend(); ++icon)
+    list.reset(g_list_prepend(list.release(), icon->get()));
   // GTK keeps its own references to the images.
   gtk_window_set_default_icon_list(list.get());
 }
 
-struct MainLoopDeleter {
-  void operator()(GMainLoop* loop) const { g_main_loop_unref(loop); }
-};
-
 }  // namespace
 
-TApplication::TApplication() : Component(nullptr) {
-  SetExceptionSink([]() noexcept { Application->HandleException(); });
+TApplication::TApplication()
+    : Component(nullptr), sink_(ExceptionSinkSlot(), []() noexcept { Application->HandleException(); }) {
   // A box that no form's event asks for belongs to the main form.
   SetDefaultDialogOwner([this]() -> GtkWindow* { return main_form_ ? main_form_->Window() : nullptr; });
 }
@@ -125,7 +108,7 @@ void TApplication::Run() {
   if (!main_form_ || terminated_) return;
   main_form_->AddCloseListener([this] { Terminate(); });
   main_form_->Show();
-  std::unique_ptr<GMainLoop, MainLoopDeleter> loop(g_main_loop_new(nullptr, FALSE));
+  const GPtr<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
   loop_ = loop.get();
   if (!terminated_) g_main_loop_run(loop_);
   loop_ = nullptr;

@@ -60,6 +60,8 @@ class TApplication : public Component {
   TForm* main_form_ = nullptr;
   GMainLoop* loop_ = nullptr;  // the running loop, owned by Run
   bool terminated_ = false;
+  // For as long as the application lives, what escapes an event is shown by it.
+  ScopedOverride<ExceptionSink> sink_;
 };
 
 extern TApplication* const Application;

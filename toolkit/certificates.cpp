@@ -46,10 +46,10 @@ struct CertificateCheck::Call {
 
   static void Connected(GObject* client, GAsyncResult* result, gpointer data) noexcept {
     const std::unique_ptr<Call> call(static_cast<Call*>(data));
-    GError* error = nullptr;
-    if (GSocketConnection* connection = g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(client), result, &error))
-      g_object_unref(connection);  // closes it: nothing is asked of the server
-    if (error) g_error_free(error);
+    GErrorPtr error;
+    // Let go at once, which closes it: nothing is asked of the server.
+    RefPtr<GSocketConnection>::Adopt(
+        g_socket_client_connect_to_uri_finish(G_SOCKET_CLIENT(client), result, error.out()));
     if (call->check) {
       call->check->call_ = nullptr;  // done may destroy the check: it then has nothing to cancel
       Guarded([&] { call->done(call->problems); });

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "toolkit/exception.h"
+
 namespace tk {
 namespace {
 
@@ -16,7 +18,8 @@ std::map<std::string, ComponentFactory, std::less<>>& Registry() {
 }  // namespace
 
 bool RegisterComponentClass(std::string_view class_name, ComponentFactory factory) {
-  Registry()[std::string(class_name)] = factory;
+  if (!Registry().emplace(std::string(class_name), factory).second)
+    throw Exception(FromUtf8("The component class " + std::string(class_name) + " is registered twice."));
   return true;
 }
 

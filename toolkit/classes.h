@@ -11,8 +11,10 @@ class Component;
 
 using ComponentFactory = Component* (*)(Component* owner);
 
-// Makes factory the one for class_name (a later registration of the same name wins). Returns
-// true, so that a module can register from the initialiser of a namespace-scope constant.
+// Makes factory the one for class_name. Throws Exception when the name is taken: a description
+// naming it would otherwise make whichever class registered last. Returns true, so that a module
+// can register from the initialiser of a namespace-scope constant (a program that registers a
+// name twice then stops as it starts).
 bool RegisterComponentClass(std::string_view class_name, ComponentFactory factory);
 
 template <class T>

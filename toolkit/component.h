@@ -26,7 +26,7 @@ using KeyEvent =
     std::function<void(Component* Sender, std::uint16_t& Key, char16_t& KeyChar, ShiftState Shift)>;
 
 // Where a component keeps the handler of one of its events: the kind of the event and the
-// field a handler of that kind is stored in.
+// field a handler of that kind is stored in. PublishedTable::Handler follows it (published.h).
 using EventField = std::variant<NotifyEvent*, KeyEvent*>;
 
 class Component {

@@ -14,19 +14,14 @@ std::function<GtkWindow*()>& DefaultOwner() {
 
 }  // namespace
 
-DialogOwnerScope::DialogOwnerScope(GtkWidget* source) : outer_(std::exchange(innermost, this)) {
-  g_weak_ref_init(&window_, source ? WindowHolding(source) : nullptr);
-}
+DialogOwnerScope::DialogOwnerScope(GtkWidget* source)
+    : window_(source ? WindowHolding(source) : nullptr), outer_(std::exchange(innermost, this)) {}
 
-DialogOwnerScope::~DialogOwnerScope() {
-  innermost = outer_;
-  g_weak_ref_clear(&window_);
-}
+DialogOwnerScope::~DialogOwnerScope() { innermost = outer_; }
 
 GtkWindow* DialogOwnerScope::Window() {
   // The reference only proves the window is there: GTK keeps its toplevels.
-  const RefPtr<GObject> window = RefPtr<GObject>::Adopt(static_cast<GObject*>(g_weak_ref_get(&window_)));
-  return window ? GTK_WINDOW(window.get()) : nullptr;
+  return window_.Get().get();
 }
 
 void SetDefaultDialogOwner(std::function<GtkWindow*()> owner) { DefaultOwner() = std::move(owner); }

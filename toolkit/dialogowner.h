@@ -24,7 +24,7 @@ class DialogOwnerScope {
   GtkWindow* Window();
 
  private:
-  GWeakRef window_;
+  WeakRef<GtkWindow> window_;
   DialogOwnerScope* outer_;
 };
 

@@ -83,21 +83,14 @@ class GtkDialogService : public IFMXDialogService {
   }
 };
 
-IFMXDialogService*& CurrentService() {
-  static GtkDialogService gtk_service;
-  static IFMXDialogService* current = &gtk_service;
-  return current;
-}
-
 }  // namespace
 
-IFMXDialogService& DialogService() { return *CurrentService(); }
+IFMXDialogService& DialogService() { return *DialogServiceSlot().Current(); }
 
-ScopedDialogService::ScopedDialogService(std::unique_ptr<IFMXDialogService> service)
-    : service_(std::move(service)), previous_(CurrentService()) {
-  CurrentService() = service_.get();
+Overridable<IFMXDialogService*>& DialogServiceSlot() {
+  static GtkDialogService gtk_service;
+  static Overridable<IFMXDialogService*> slot(&gtk_service);
+  return slot;
 }
-
-ScopedDialogService::~ScopedDialogService() { CurrentService() = previous_; }
 
 }  // namespace tk

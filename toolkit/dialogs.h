@@ -1,9 +1,8 @@
-// The dialog service: modal message boxes. The service in use can be replaced, so that a test
-// can see what would be shown without a modal box on the screen.
+// The dialog service: modal message boxes. The service in use can be replaced (override.h), so
+// that a test can see what would be shown without a modal box on the screen.
 #pragma once
 
-#include <memory>
-
+#include "toolkit/override.h"
 #include "toolkit/set.h"
 #include "toolkit/text.h"
 
@@ -24,18 +23,6 @@ class IFMXDialogService {
 
 // The service in use: the GTK one unless replaced.
 IFMXDialogService& DialogService();
-
-// Puts service in place for as long as the guard lives.
-class ScopedDialogService {
- public:
-  explicit ScopedDialogService(std::unique_ptr<IFMXDialogService> service);
-  ~ScopedDialogService();
-  ScopedDialogService(const ScopedDialogService&) = delete;
-  ScopedDialogService& operator=(const ScopedDialogService&) = delete;
-
- private:
-  std::unique_ptr<IFMXDialogService> service_;
-  IFMXDialogService* previous_;
-};
+Overridable<IFMXDialogService*>& DialogServiceSlot();
 
 }  // namespace tk

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "toolkit/downloadwindow.h"
 #include "toolkit/filenames.h"
@@ -22,23 +24,21 @@ constexpr const char* kEngineWorkingSuffix = ".wkdownload";
 // Progress is shown at most this often (in microseconds): data comes in 8 KB pieces.
 constexpr gint64 kProgressInterval = 100 * 1000;
 
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using OwnedText = std::unique_ptr<char, GFreeDeleter>;
-
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
 // A name beside path that neither exists nor is the engine's working name of one that does.
-// The download is written there, never to the name chosen: WebKitGTK 2.50 removes a file it was
-// told not to replace when it fails (BareDownloads.WebKitRemovesAFileItWasToldNotToReplace), and
-// one it may replace it empties at the start, so a cancelled download would lose the user's file.
+// The download is written there, never to the name chosen: WebKitGTK 2.50 removes the file at its
+// destination when a download ends short of complete, whether it was told not to replace it
+// (BareDownloads.WebKitRemovesAFileItWasToldNotToReplace) or that it may, as when the user agreed
+// to replace a file (BareDownloads.WebKitRemovesAFileItMayReplaceWhenTheDownloadIsCancelled), so
+// a cancelled download would take the user's file with it.
 std::string FreePartialPath(const std::string& path) {
-  const OwnedText folder(g_path_get_dirname(path.c_str()));
-  const OwnedText name(g_path_get_basename(path.c_str()));
+  const std::string folder = TakeText(g_path_get_dirname(path.c_str()));
+  const std::string name = TakeText(g_path_get_basename(path.c_str()));
   for (int attempt = 0;; ++attempt) {
-    const OwnedText partial(g_build_filename(folder.get(), PartialFileName(name.get(), attempt).c_str(), nullptr));
-    if (!Exists(partial.get()) && !Exists(std::string(partial.get()) + kEngineWorkingSuffix)) return partial.get();
+    const std::string partial =
+        TakeText(g_build_filename(folder.c_str(), PartialFileName(name, attempt).c_str(), nullptr));
+    if (!Exists(partial) && !Exists(partial + kEngineWorkingSuffix)) return partial;
   }
 }
 
@@ -61,17 +61,17 @@ guint64 AnnouncedLength(WebKitDownload* download) {
 
 class Manager;
 
-// One download, from the engine's first word to the user closing its window.
-class Download : public std::enable_shared_from_this<Download> {
+// One download of the engine's, from its first word to its end, carried out for the user: it
+// reports to its Download (download.h), which holds everything the user sees of it.
+class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
-  Download(Manager& manager, WebKitDownload* download);
-  ~Download();
-  Download(const Download&) = delete;
-  Download& operator=(const Download&) = delete;
+  Transfer(Manager& manager, WebKitDownload* download);
+  ~Transfer();
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
 
   void Start();
   bool AsksFor(WebKitWebView* view) const;
-  DownloadInfo Info() const;
 
  private:
   gboolean DecideDestination(char* suggested_name);
@@ -79,174 +79,178 @@ class Download : public std::enable_shared_from_this<Download> {
   void Finished();
   void Failed(GError* error);
   void Answered(std::optional<std::string> path);
+  void ShowProgress();
   void Fail(const std::string& reason);
+  void Ended();
   void RemovePartial();
-  void CancelClicked();
-  void Closed();
+  void Cancel();
 
   Manager& manager_;
   RefPtr<WebKitDownload> download_;
-  GWeakRef view_;
-  DownloadState state_ = DownloadState::Asking;
-  std::string path_;
+  WeakRef<WebKitWebView> view_;
+  std::shared_ptr<Download> shown_;  // made by Start
   std::string partial_;
   std::optional<std::string> failed_while_asking_;
-  std::unique_ptr<DownloadWindow> window_;
   gint64 last_progress_ = 0;
 };
 
-// The downloads of one web context; lives as long as the context.
+// The downloads of one web context, and the windows that show them; lives as long as the context.
 class Manager {
  public:
   explicit Manager(WebKitWebContext* context) { Connect<&Manager::Started>(context, "download-started", this); }
   Manager(const Manager&) = delete;
   Manager& operator=(const Manager&) = delete;
 
-  void Forget(const Download* gone) {
-    // Later: the download may be the one whose window is handling an event now.
-    deferred_.Post([this, gone] {
-      std::erase_if(downloads_, [gone](const std::shared_ptr<Download>& d) { return d.get() == gone; });
-    });
+  Subscription Watch(DownloadAccepted accepted) { return accepted_.Add(std::move(accepted)); }
+  // The user chose where the download goes: its window opens over owner (the window of the
+  // page it came from, if any), and whoever watches hears of it.
+  void Accepted(const std::shared_ptr<Download>& download, GtkWindow* owner) {
+    OpenWindow(download, owner);
+    accepted_.Notify(download);
   }
 
-  std::vector<DownloadInfo> Infos() const {
-    std::vector<DownloadInfo> infos;
-    for (const auto& download : downloads_) infos.push_back(download->Info());
-    return infos;
+  void Forget(const Transfer* ended) {
+    // Later: the transfer may be the one whose signal is being handled now.
+    deferred_.Post([this, ended] {
+      std::erase_if(transfers_, [ended](const std::shared_ptr<Transfer>& t) { return t.get() == ended; });
+    });
   }
 
  private:
   void Started(WebKitDownload* download) {
     WebKitWebView* view = webkit_download_get_web_view(download);
     // One question at a time for a page: what it starts meanwhile stops here, before its body is read.
-    if (std::any_of(downloads_.begin(), downloads_.end(), [view](const auto& d) { return d->AsksFor(view); })) {
+    if (std::any_of(transfers_.begin(), transfers_.end(), [view](const auto& t) { return t->AsksFor(view); })) {
       webkit_download_cancel(download);
       return;
     }
-    downloads_.push_back(std::make_shared<Download>(*this, download));
-    downloads_.back()->Start();
+    transfers_.push_back(std::make_shared<Transfer>(*this, download));
+    transfers_.back()->Start();
   }
 
-  std::vector<std::shared_ptr<Download>> downloads_;
+  void OpenWindow(const std::shared_ptr<Download>& download, GtkWindow* owner) {
+    const Download* shown = download.get();
+    windows_[shown] = std::make_unique<DownloadWindow>(download, owner, [this, shown] {
+      // Later: the window may be handling an event now.
+      deferred_.Post([this, shown] { windows_.erase(shown); });
+    });
+  }
+
+  std::vector<std::shared_ptr<Transfer>> transfers_;                        // until each ends
+  std::map<const Download*, std::unique_ptr<DownloadWindow>> windows_;  // until each closes
+  Observers<const std::shared_ptr<Download>&> accepted_;
   DeferredCalls deferred_;
 };
 
-Download::Download(Manager& manager, WebKitDownload* download) : manager_(manager), download_(download) {
-  g_weak_ref_init(&view_, webkit_download_get_web_view(download));
-}
+Transfer::Transfer(Manager& manager, WebKitDownload* download)
+    : manager_(manager), download_(download), view_(webkit_download_get_web_view(download)) {}
 
-Download::~Download() {
-  g_signal_handlers_disconnect_by_data(download_.get(), this);
-  g_weak_ref_clear(&view_);
-}
+Transfer::~Transfer() { g_signal_handlers_disconnect_by_data(download_.get(), this); }
 
-void Download::Start() {
+void Transfer::Start() {
+  shown_ = std::make_shared<Download>([self = weak_from_this()] {
+    if (const std::shared_ptr<Transfer> transfer = self.lock()) transfer->Cancel();
+  });
   WebKitDownload* download = download_.get();
-  Connect<&Download::DecideDestination>(download, "decide-destination", this);
-  Connect<&Download::ReceivedData>(download, "received-data", this);
-  Connect<&Download::Failed>(download, "failed", this);
-  Connect<&Download::Finished>(download, "finished", this);
+  Connect<&Transfer::DecideDestination>(download, "decide-destination", this);
+  Connect<&Transfer::ReceivedData>(download, "received-data", this);
+  Connect<&Transfer::Failed>(download, "failed", this);
+  Connect<&Transfer::Finished>(download, "finished", this);
 }
 
-bool Download::AsksFor(WebKitWebView* view) const {
-  if (state_ != DownloadState::Asking) return false;
-  GObject* mine = static_cast<GObject*>(g_weak_ref_get(const_cast<GWeakRef*>(&view_)));
-  if (mine) g_object_unref(mine);
-  return mine == G_OBJECT(view);
+bool Transfer::AsksFor(WebKitWebView* view) const {
+  return shown_->State() == DownloadState::Asking && view_.Get().get() == view;
 }
 
-DownloadInfo Download::Info() const {
-  return {path_, state_, window_ ? window_->Status() : "", window_ ? window_->Window() : nullptr};
-}
-
-gboolean Download::DecideDestination(char* suggested_name) {
-  GObject* view = static_cast<GObject*>(g_weak_ref_get(&view_));
-  SaveRequest request{WindowOf(view ? WEBKIT_WEB_VIEW(view) : nullptr), DefaultSaveFolder(),
-                      SafeFileName(suggested_name ? suggested_name : "")};
-  if (view) g_object_unref(view);
+gboolean Transfer::DecideDestination(char* suggested_name) {
+  const SaveRequest request{WindowOf(view_.Get().get()), DefaultSaveFolder(),
+                            SafeFileName(suggested_name ? suggested_name : "")};
   // The engine holds the response, reading no further, until a destination is set.
-  std::weak_ptr<Download> self = weak_from_this();
+  std::weak_ptr<Transfer> self = weak_from_this();
   SaveQuestion().Ask(request, [self](std::optional<std::string> path) {
-    if (const std::shared_ptr<Download> download = self.lock()) download->Answered(std::move(path));
+    if (const std::shared_ptr<Transfer> transfer = self.lock()) transfer->Answered(std::move(path));
   });
   return TRUE;
 }
 
-void Download::Answered(std::optional<std::string> path) {
-  if (state_ != DownloadState::Asking) return;
+void Transfer::Answered(std::optional<std::string> path) {
+  if (shown_->State() != DownloadState::Asking) return;
   if (!path) {
-    state_ = DownloadState::Cancelled;
+    shown_->Cancelled();
     webkit_download_cancel(download_.get());
-    manager_.Forget(this);
+    Ended();
     return;
   }
-  path_ = *path;
-  state_ = DownloadState::Running;
-  const RefPtr<GObject> view = RefPtr<GObject>::Adopt(static_cast<GObject*>(g_weak_ref_get(&view_)));
-  window_ = std::make_unique<DownloadWindow>(
-      path_, WindowOf(view ? WEBKIT_WEB_VIEW(view.get()) : nullptr), [this] { CancelClicked(); }, [this] { Closed(); });
+  shown_->Accepted(*path);
+  manager_.Accepted(shown_, WindowOf(view_.Get().get()));
   if (failed_while_asking_) {
     Fail(*failed_while_asking_);
     return;
   }
-  partial_ = FreePartialPath(path_);
+  partial_ = FreePartialPath(*path);
   webkit_download_set_allow_overwrite(download_.get(), FALSE);
   webkit_download_set_destination(download_.get(), partial_.c_str());
-  window_->ShowProgress(webkit_download_get_received_data_length(download_.get()), AnnouncedLength(download_.get()));
+  ShowProgress();
 }
 
-void Download::ReceivedData(guint64) {
-  if (state_ != DownloadState::Running) return;
+void Transfer::ReceivedData(guint64) {
+  if (shown_->State() != DownloadState::Running) return;
   const gint64 now = g_get_monotonic_time();
   if (now - last_progress_ < kProgressInterval) return;
   last_progress_ = now;
-  window_->ShowProgress(webkit_download_get_received_data_length(download_.get()), AnnouncedLength(download_.get()));
+  ShowProgress();
 }
 
-void Download::Finished() {
+void Transfer::ShowProgress() {
+  shown_->Progress(webkit_download_get_received_data_length(download_.get()), AnnouncedLength(download_.get()));
+}
+
+void Transfer::Finished() {
   // Also raised after "failed": only a download still running has finished well.
-  if (state_ != DownloadState::Running) return;
+  if (shown_->State() != DownloadState::Running) return;
   const guint64 received = webkit_download_get_received_data_length(download_.get());
   const guint64 announced = AnnouncedLength(download_.get());
   // WebKitGTK 2.50 takes a connection that closes early for the end of the file
   // (BareDownloads.WebKitTakesAConnectionCutShortForTheEndOfTheFile shows it).
   if (announced > 0 && received < announced) {
-    OwnedText got(g_format_size(received)), expected(g_format_size(announced));
-    Fail(std::string("the connection ended after ") + got.get() + " of " + expected.get() + ".");
+    Fail("the connection ended after " + TakeText(g_format_size(received)) + " of " +
+         TakeText(g_format_size(announced)) + ".");
     return;
   }
-  if (g_rename(partial_.c_str(), path_.c_str()) != 0) {
+  if (g_rename(partial_.c_str(), shown_->Path().c_str()) != 0) {
     Fail(std::string("cannot save the file: ") + g_strerror(errno));
     return;
   }
-  state_ = DownloadState::Done;
-  window_->ShowDone(received);
+  shown_->Finished(received);
+  Ended();
 }
 
-void Download::Failed(GError* error) {
+void Transfer::Failed(GError* error) {
   const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-  if (state_ == DownloadState::Asking) {
+  if (shown_->State() == DownloadState::Asking) {
     // Reported once the user has answered: the question stays until then.
     failed_while_asking_ = cancelled ? "cancelled before it was saved." : error->message;
     return;
   }
-  if (state_ != DownloadState::Running) return;
+  if (shown_->State() != DownloadState::Running) return;
   if (cancelled) {
     RemovePartial();
-    state_ = DownloadState::Cancelled;
-    window_->ShowCancelled();
+    shown_->Cancelled();
+    Ended();
   } else {
     Fail(error->message);
   }
 }
 
-void Download::Fail(const std::string& reason) {
+void Transfer::Fail(const std::string& reason) {
   RemovePartial();
-  state_ = DownloadState::Failed;
-  window_->ShowFailed(reason);
+  shown_->Failed(reason);
+  Ended();
 }
 
-void Download::RemovePartial() {
+void Transfer::Ended() { manager_.Forget(this); }
+
+void Transfer::RemovePartial() {
   // The engine removes its own files when it fails or is cancelled; what it finished early is
   // ours to remove.
   if (partial_.empty()) return;
@@ -254,13 +258,8 @@ void Download::RemovePartial() {
   g_remove((partial_ + kEngineWorkingSuffix).c_str());
 }
 
-void Download::CancelClicked() {
-  if (state_ == DownloadState::Running) webkit_download_cancel(download_.get());
-}
-
-void Download::Closed() {
-  if (GtkWindow* window = window_->Window()) gtk_widget_hide(GTK_WIDGET(window));
-  manager_.Forget(this);
+void Transfer::Cancel() {
+  if (shown_->State() == DownloadState::Running) webkit_download_cancel(download_.get());
 }
 
 void ForgetManager(gpointer manager) { delete static_cast<Manager*>(manager); }
@@ -290,9 +289,9 @@ void DownloadWhatCannotBeShown(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(DownloadUnshowable), nullptr);
 }
 
-std::vector<DownloadInfo> Downloads(WebKitWebContext* context) {
-  const auto* manager = static_cast<const Manager*>(g_object_get_data(G_OBJECT(context), kManagerKey));
-  return manager ? manager->Infos() : std::vector<DownloadInfo>{};
+Subscription WatchDownloads(WebKitWebContext* context, DownloadAccepted accepted) {
+  auto* manager = static_cast<Manager*>(g_object_get_data(G_OBJECT(context), kManagerKey));
+  return manager ? manager->Watch(std::move(accepted)) : Subscription();
 }
 
 }  // namespace tk

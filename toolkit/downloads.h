@@ -3,16 +3,18 @@
 // the user with the save question (savequestion.h), proposing the Downloads folder and a safe
 // name (filenames.h). Nothing is written before the user accepts, and nothing but the file
 // chosen: it arrives under a partial name beside it and takes the chosen name only once
-// complete; a cancelled, failed or cut-short download leaves nothing. Each download has a window
-// of its own (downloadwindow.h). A page gets one open question at a time: what it starts while
-// one is open is cancelled before anything more is fetched.
+// complete; a cancelled, failed or cut-short download leaves nothing. Each download the user
+// accepts is a Download (download.h), shown in a window of its own (downloadwindow.h). A page
+// gets one open question at a time: what it starts while one is open is cancelled before
+// anything more is fetched.
 #pragma once
 
-#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <string>
-#include <vector>
+#include <functional>
+#include <memory>
+
+#include "toolkit/download.h"
 
 namespace tk {
 
@@ -23,16 +25,9 @@ void ManageDownloads(WebKitWebContext* context);
 // a download, which the engine would otherwise fetch and drop without a word.
 void DownloadWhatCannotBeShown(WebKitWebView* view);
 
-enum class DownloadState { Asking, Running, Done, Failed, Cancelled };
-
-struct DownloadInfo {
-  std::string path;          // the file chosen; empty while the question is open
-  DownloadState state;
-  std::string status;        // the status line of its window
-  GtkWindow* window;         // its window, or null while the question is open
-};
-
-// The downloads of context, oldest first; one whose window the user closed is forgotten.
-std::vector<DownloadInfo> Downloads(WebKitWebContext* context);
+// Calls accepted with each download of context the user accepts from now on, for as long as the
+// subscription lives. Its window is the first to be told, and opens on it.
+using DownloadAccepted = std::function<void(const std::shared_ptr<Download>& download)>;
+[[nodiscard]] Subscription WatchDownloads(WebKitWebContext* context, DownloadAccepted accepted);
 
 }  // namespace tk

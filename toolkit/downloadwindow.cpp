@@ -1,16 +1,7 @@
 #include "toolkit/downloadwindow.h"
 
-#include <memory>
-
 namespace tk {
 namespace {
-
-struct GFreeDeleter {
-  void operator()(void* p) const { g_free(p); }
-};
-using OwnedText = std::unique_ptr<char, GFreeDeleter>;
-
-std::string Size(guint64 bytes) { return OwnedText(g_format_size(bytes)).get(); }
 
 GtkWidget* LeftLabel(const std::string& text, PangoEllipsizeMode ellipsize) {
   GtkWidget* label = gtk_label_new(text.c_str());
@@ -28,14 +19,13 @@ GtkWidget* Button(const char* label, GtkWidget* box, bool shown) {
 
 }  // namespace
 
-DownloadWindow::DownloadWindow(const std::string& path, GtkWindow* owner, std::function<void()> cancel,
-                               std::function<void()> closed)
-    : folder_(OwnedText(g_path_get_dirname(path.c_str())).get()),
-      cancel_(std::move(cancel)),
+DownloadWindow::DownloadWindow(std::shared_ptr<Download> download, GtkWindow* owner, std::function<void()> closed)
+    : download_(std::move(download)),
+      folder_(TakeText(g_path_get_dirname(download_->Path().c_str()))),
       closed_(std::move(closed)),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this) {
   GtkWindow* window = Window();
-  const std::string name = OwnedText(g_path_get_basename(path.c_str())).get();
+  const std::string name = TakeText(g_path_get_basename(download_->Path().c_str()));
   gtk_window_set_title(window, (name + " \u2013 Download").c_str());
   gtk_window_set_transient_for(window, owner);
   gtk_window_set_default_size(window, 420, -1);
@@ -44,17 +34,15 @@ DownloadWindow::DownloadWindow(const std::string& path, GtkWindow* owner, std::f
   GtkWidget* rows = gtk_box_new(GTK_ORIENTATION_VERTICAL, 6);
   gtk_container_add(GTK_CONTAINER(window), rows);
   GtkWidget* title = LeftLabel(name, PANGO_ELLIPSIZE_MIDDLE);
-  PangoAttrList* bold = pango_attr_list_new();
-  pango_attr_list_insert(bold, pango_attr_weight_new(PANGO_WEIGHT_BOLD));
-  gtk_label_set_attributes(GTK_LABEL(title), bold);
-  pango_attr_list_unref(bold);
+  const GPtr<PangoAttrList> bold(pango_attr_list_new());
+  pango_attr_list_insert(bold.get(), pango_attr_weight_new(PANGO_WEIGHT_BOLD));
+  gtk_label_set_attributes(GTK_LABEL(title), bold.get());
   gtk_container_add(GTK_CONTAINER(rows), title);
   gtk_container_add(GTK_CONTAINER(rows), LeftLabel("In " + folder_, PANGO_ELLIPSIZE_START));
   bar_ = gtk_progress_bar_new();
   gtk_widget_set_no_show_all(bar_, TRUE);  // shown once the size is known
   gtk_container_add(GTK_CONTAINER(rows), bar_);
-  status_ = LeftLabel("Starting\u2026", PANGO_ELLIPSIZE_END);
-  gtk_label_set_ellipsize(GTK_LABEL(status_), PANGO_ELLIPSIZE_NONE);
+  status_ = LeftLabel("", PANGO_ELLIPSIZE_NONE);
   gtk_label_set_line_wrap(GTK_LABEL(status_), TRUE);
   gtk_container_add(GTK_CONTAINER(rows), status_);
 
@@ -70,6 +58,9 @@ DownloadWindow::DownloadWindow(const std::string& path, GtkWindow* owner, std::f
   Connect<&DownloadWindow::CloseClicked>(close_button_, "clicked", this);
   Connect<&DownloadWindow::OpenFolderClicked>(open_button_, "clicked", this);
   Connect<&DownloadWindow::DeleteRequested>(window, "delete-event", this);
+  Connect<&DownloadWindow::Destroyed>(window, "destroy", this);
+  Show();
+  following_ = download_->Watch([this] { Show(); });
   gtk_widget_show_all(GTK_WIDGET(window));
 }
 
@@ -82,63 +73,50 @@ GtkWindow* DownloadWindow::Window() const {
   return widget ? GTK_WINDOW(widget) : nullptr;
 }
 
-std::string DownloadWindow::Status() const { return gtk_label_get_text(GTK_LABEL(status_)); }
-
-void DownloadWindow::ShowProgress(guint64 received, guint64 total) {
-  if (!running_) return;
-  if (total > 0) {
+void DownloadWindow::Show() {
+  if (const std::optional<double> fraction = download_->Fraction()) {
     gtk_widget_show(bar_);
-    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), std::min(1.0, double(received) / double(total)));
-    gtk_label_set_text(GTK_LABEL(status_), (Size(received) + " of " + Size(total)).c_str());
-  } else {
-    gtk_label_set_text(GTK_LABEL(status_), Size(received).c_str());
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), *fraction);
+  }
+  gtk_label_set_text(GTK_LABEL(status_), (download_->Status() + folder_problems_).c_str());
+  if (download_->Ended() && gtk_widget_get_visible(cancel_button_)) {
+    gtk_widget_hide(cancel_button_);
+    gtk_widget_show(open_button_);
+    gtk_widget_show(close_button_);
+    gtk_widget_grab_focus(close_button_);
   }
 }
 
-void DownloadWindow::ShowDone(guint64 size) {
-  if (gtk_widget_get_visible(bar_)) gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar_), 1.0);
-  Ended("Done: " + Size(size) + " saved.");
-}
+void DownloadWindow::CancelClicked() { download_->Cancel(); }
 
-void DownloadWindow::ShowFailed(const std::string& reason) { Ended("Failed: " + reason); }
-
-void DownloadWindow::ShowCancelled() { Ended("Cancelled."); }
-
-void DownloadWindow::Ended(const std::string& status) {
-  if (!running_) return;
-  running_ = false;
-  gtk_label_set_text(GTK_LABEL(status_), status.c_str());
-  gtk_widget_hide(cancel_button_);
-  gtk_widget_show(open_button_);
-  gtk_widget_show(close_button_);
-  gtk_widget_grab_focus(close_button_);
-}
-
-void DownloadWindow::CancelClicked() {
-  if (running_ && cancel_) cancel_();
-}
-
-void DownloadWindow::CloseClicked() {
-  if (closed_) closed_();
-}
+void DownloadWindow::CloseClicked() { Close(); }
 
 gboolean DownloadWindow::DeleteRequested(GdkEvent*) {
   // Nothing runs unseen: closing the window of a running download stops it.
-  if (running_) {
-    if (cancel_) cancel_();
+  if (!download_->Ended()) {
+    download_->Cancel();
     return TRUE;  // the window stays, and says how it ended
   }
-  if (closed_) closed_();
+  Close();
   return TRUE;
 }
 
+void DownloadWindow::Close() {
+  // At once: what closed tells goes about its work later.
+  if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
+  if (closed_) closed_();
+}
+
+void DownloadWindow::Destroyed() {
+  if (closed_) closed_();
+}
+
 void DownloadWindow::OpenFolderClicked() {
-  const OwnedText uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
-  GError* error = nullptr;
-  if (uri && !gtk_show_uri_on_window(Window(), uri.get(), GDK_CURRENT_TIME, &error)) {
-    const std::string said = gtk_label_get_text(GTK_LABEL(status_));
-    gtk_label_set_text(GTK_LABEL(status_), (said + "\nCannot open the folder: " + error->message).c_str());
-    g_error_free(error);
+  const GPtr<char> uri(g_filename_to_uri(folder_.c_str(), nullptr, nullptr));
+  GErrorPtr error;
+  if (uri && !gtk_show_uri_on_window(Window(), uri.get(), GDK_CURRENT_TIME, error.out())) {
+    folder_problems_ += std::string("\nCannot open the folder: ") + error->message;
+    Show();
   }
 }
 

@@ -1,55 +1,53 @@
-// The small window that shows one download: the file's name and folder, the bytes so far (with
-// a bar when the size is known) and Cancel while it arrives; at the end whether it is done,
-// failed (with the reason) or cancelled, with buttons to open the folder and to close.
+// The small window that shows one download (download.h) and follows it: the file's name and
+// folder, the bytes so far (with a bar when the size is known) and Cancel while it arrives; at
+// the end whether it is done, failed (with the reason) or cancelled, with buttons to open the
+// folder and to close. It only shows: the download keeps everything, whether or not a window
+// shows it.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "toolkit/download.h"
 #include "toolkit/gtk_support.h"
 
 namespace tk {
 
 class DownloadWindow {
  public:
-  // path: where the file goes. owner: the window of the page it came from, which the window
-  // stays over (without being modal to it), if any. cancel: the user asked to stop it (Cancel,
-  // or the window closed while it runs). closed: the user closed the window after the end.
-  DownloadWindow(const std::string& path, GtkWindow* owner, std::function<void()> cancel,
-                 std::function<void()> closed);
+  // owner: the window of the page the download came from, which the window stays over (without
+  // being modal to it), if any. closed: the user closed the window (possible once the download
+  // has ended; closing it before cancels the download instead), or it went some other way.
+  DownloadWindow(std::shared_ptr<Download> download, GtkWindow* owner, std::function<void()> closed);
   ~DownloadWindow();
   DownloadWindow(const DownloadWindow&) = delete;
   DownloadWindow& operator=(const DownloadWindow&) = delete;
 
-  // total is 0 when the size is not known.
-  void ShowProgress(guint64 received, guint64 total);
-  void ShowDone(guint64 size);
-  void ShowFailed(const std::string& reason);
-  void ShowCancelled();
-
   GtkWindow* Window() const;
-  // What the status line says.
-  std::string Status() const;
 
  private:
-  void Ended(const std::string& status);
+  void Show();
+  void Close();
   void CancelClicked();
   void CloseClicked();
   void OpenFolderClicked();
   gboolean DeleteRequested(GdkEvent* event);
+  void Destroyed();
 
+  std::shared_ptr<Download> download_;
   std::string folder_;
-  std::function<void()> cancel_;
+  std::string folder_problems_;  // what opening the folder said, shown below the status
   std::function<void()> closed_;
-  bool running_ = true;
   WidgetHandle window_;
   GtkWidget* bar_;
   GtkWidget* status_;
   GtkWidget* cancel_button_;
   GtkWidget* open_button_;
   GtkWidget* close_button_;
+  Subscription following_;
 };
 
 }  // namespace tk

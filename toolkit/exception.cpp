@@ -16,16 +16,13 @@ void PrintException() noexcept {
   }
 }
 
-ExceptionSink current_sink = PrintException;
-
 }  // namespace
 
-ExceptionSink SetExceptionSink(ExceptionSink sink) noexcept {
-  const ExceptionSink previous = current_sink;
-  current_sink = sink ? sink : PrintException;
-  return previous;
+Overridable<ExceptionSink>& ExceptionSinkSlot() {
+  static Overridable<ExceptionSink> slot(PrintException);
+  return slot;
 }
 
-void HandleEventException() noexcept { current_sink(); }
+void HandleEventException() noexcept { ExceptionSinkSlot().Current()(); }
 
 }  // namespace tk

@@ -8,6 +8,7 @@
 #include <exception>
 #include <string>
 
+#include "toolkit/override.h"
 #include "toolkit/text.h"
 
 namespace tk {
@@ -27,8 +28,8 @@ class Exception : public std::exception {
 // Receives the exception being handled (it may rethrow it with `throw;`). Must not throw.
 using ExceptionSink = void (*)() noexcept;
 
-// Puts sink in place of the current one; returns the previous.
-ExceptionSink SetExceptionSink(ExceptionSink sink) noexcept;
+// The sink in use: one that prints, unless replaced.
+Overridable<ExceptionSink>& ExceptionSinkSlot();
 
 // Hands the exception being handled to the sink. Call only from inside a catch block.
 void HandleEventException() noexcept;

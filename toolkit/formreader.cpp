@@ -5,11 +5,11 @@
 #include <charconv>
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 
 #include "toolkit/classes.h"
 #include "toolkit/exception.h"
+#include "toolkit/glib_ptr.h"
 
 namespace tk {
 namespace {
@@ -303,7 +303,7 @@ class Builder {
       Fail(property.line, "unknown handler '" + name + "' of " + table_.ClassName());
     const std::optional<EventField> field = component.FindEvent(event);
     if (!field) Fail(property.line, "unknown event '" + event + "' of " + std::string(component.ClassName()));
-    // The alternatives of both variants are in the same order: notify events, then key events.
+    // The alternatives of both variants are in the same order (published.h asserts it).
     if (field->index() != handler->second.index())
       Fail(property.line, "handler '" + name + "' does not fit event " + event);
     if (auto* notify = std::get_if<NotifyEvent*>(&*field)) {
@@ -328,11 +328,10 @@ void ReadFormDescription(Component& root, const PublishedTable& table, std::stri
 
 std::string FormDescriptionResource(std::string_view class_name) {
   const std::string path = "/forms/" + std::string(class_name);
-  GBytes* bytes = g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  const GPtr<GBytes> bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
   if (!bytes) throw Exception(FromUtf8("There is no form description for " + std::string(class_name) + "."));
-  std::unique_ptr<GBytes, decltype(&g_bytes_unref)> owned(bytes, g_bytes_unref);
   gsize size = 0;
-  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
   return std::string(data, size);
 }
 

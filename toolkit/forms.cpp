@@ -151,10 +151,9 @@ void TForm::EnterFullScreen(Control& control, const UString& how_to_leave) {
     gtk_widget_hide(widget);
     full_screen.hidden.emplace_back(widget);
   };
-  GList* bars = gtk_container_get_children(GTK_CONTAINER(box_));  // the menu bar, if any
-  for (GList* bar = bars; bar; bar = bar->next)
+  const GPtr<GList> bars(gtk_container_get_children(GTK_CONTAINER(box_)));  // the menu bar, if any
+  for (GList* bar = bars.get(); bar; bar = bar->next)
     if (GTK_WIDGET(bar->data) != client_.Widget()) hide(GTK_WIDGET(bar->data));
-  g_list_free(bars);
   for (Component* child : Children())
     if (auto* other = dynamic_cast<Control*>(child); other && other->Widget()) hide(other->Widget());
   full_screen_ = std::move(full_screen);

@@ -15,6 +15,10 @@
 
 namespace tk {
 
+TK_DEFINE_GPTR_DELETER(GdkEvent, gdk_event_free);
+TK_DEFINE_GPTR_DELETER(GtkRecentInfo, gtk_recent_info_unref);
+TK_DEFINE_GPTR_DELETER(PangoAttrList, pango_attr_list_unref);
+
 template <class F>
 void Guarded(F&& action) noexcept {
   try {
@@ -72,11 +76,11 @@ class WidgetHandle {
   WidgetHandle(const WidgetHandle&) = delete;
   WidgetHandle& operator=(const WidgetHandle&) = delete;
 
-  GtkWidget* get() const { return destroyed_ ? nullptr : widget_; }
+  GtkWidget* get() const { return destroyed_ ? nullptr : widget_.get(); }
 
  private:
   static void OnDestroy(GtkWidget*, gpointer self);
-  GtkWidget* widget_;
+  RefPtr<GtkWidget> widget_;  // sunk: the handle holds the widget until it goes
   void* signal_owner_;
   bool destroyed_ = false;
 };

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "toolkit/component.h"
@@ -44,6 +45,19 @@ class PublishedTable {
   std::map<std::string, Member, std::less<>> members_;
   std::map<std::string, Handler, std::less<>> handlers_;
 };
+
+// Whether the alternatives of handlers make, one for one and in order, the events of fields.
+template <class Fields, class Handlers>
+struct HandlersFollowEvents : std::false_type {};
+
+template <class... Events, class... Makers>
+  requires(sizeof...(Events) == sizeof...(Makers))
+struct HandlersFollowEvents<std::variant<Events*...>, std::variant<Makers...>>
+    : std::bool_constant<(std::is_same_v<Makers, std::function<Events(Component&)>> && ...)> {};
+
+// The form reader binds a handler to an event by the index of their alternatives.
+static_assert(HandlersFollowEvents<EventField, PublishedTable::Handler>::value,
+              "PublishedTable::Handler must list a maker for each kind of EventField, in the same order");
 
 // Builds the table of form class Form.
 template <class Form>

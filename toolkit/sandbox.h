@@ -1,17 +1,18 @@
 // Whether WebKit's bubblewrap sandbox can run on this system. WebKit aborts the whole program
 // when it cannot launch a sandboxed web process, so the web view asks first and runs pages
-// unsandboxed where the sandbox cannot work. The check can be replaced (tests do).
+// unsandboxed where the sandbox cannot work. The check can be replaced (override.h; tests do).
 #pragma once
+
+#include "toolkit/override.h"
 
 namespace tk {
 
 using SandboxCheck = bool (*)();
 
-// The answer of the check in use, asked once and then kept.
+// The answer of the check in use, asked once and then kept for as long as that check is in use.
 bool SandboxAvailable();
 
-// Puts check in place of the current one and forgets the kept answer; returns the previous.
-SandboxCheck ReplaceSandboxCheck(SandboxCheck check);
+Overridable<SandboxCheck>& SandboxCheckSlot();
 
 // The real check: bwrap and xdg-dbus-proxy are installed, bwrap can make the namespaces that
 // WebKit's sandbox uses, and a page inside can reach the display (see waylandsocket.h).

@@ -18,7 +18,8 @@ struct Pending {
   }
 };
 
-// GTK's chooser notes the file chosen in the desktop's list of recent files as it accepts, and
+// GTK 3.24's chooser notes the file chosen in the desktop's list of recent files as it accepts
+// (the engine test SaveDialog.GtkNotesTheFileChosenInTheDesktopsRecentFiles shows it), and
 // writes the list out a quarter of a second later. A note of what was downloaded is a record this
 // layer never keeps, so while the question is open, and for a few seconds after, the entry for the
 // file the chooser points at is taken out as soon as it appears, before the list is written.
@@ -44,18 +45,12 @@ class RecentFilesGuard {
 
   gboolean Check() {
     if (chooser_) {
-      if (char* uri = gtk_file_chooser_get_uri(chooser_)) {
-        uri_ = uri;
-        g_free(uri);
-      }
+      if (std::string uri = TakeText(gtk_file_chooser_get_uri(chooser_)); !uri.empty()) uri_ = std::move(uri);
       give_up_at_ = g_get_monotonic_time() + kAfterwards;
     }
     GtkRecentManager* recent = gtk_recent_manager_get_default();
-    if (!uri_.empty())
-      if (GtkRecentInfo* info = gtk_recent_manager_lookup_item(recent, uri_.c_str(), nullptr)) {
-        gtk_recent_info_unref(info);
-        gtk_recent_manager_remove_item(recent, uri_.c_str(), nullptr);
-      }
+    if (!uri_.empty() && GPtr<GtkRecentInfo>(gtk_recent_manager_lookup_item(recent, uri_.c_str(), nullptr)))
+      gtk_recent_manager_remove_item(recent, uri_.c_str(), nullptr);
     return g_get_monotonic_time() < give_up_at_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
   }
 
@@ -66,12 +61,8 @@ class RecentFilesGuard {
 
 void Responded(GtkDialog* dialog, int response, gpointer data) noexcept {
   std::optional<std::string> path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    if (char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
-      path = file;
-      g_free(file);
-    }
-  }
+  if (response == GTK_RESPONSE_ACCEPT)
+    if (const GPtr<char> file{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))}) path = file.get();
   // The dialog goes first, so that whatever the answer starts is not under a modal window.
   auto* pending = static_cast<Pending*>(data);
   const SaveAnswer answer = std::exchange(pending->answer, nullptr);
@@ -105,22 +96,15 @@ class GtkSaveQuestion : public ISaveQuestion {
   }
 };
 
-ISaveQuestion*& CurrentQuestion() {
-  static GtkSaveQuestion gtk_question;
-  static ISaveQuestion* current = &gtk_question;
-  return current;
-}
-
 }  // namespace
 
-ISaveQuestion& SaveQuestion() { return *CurrentQuestion(); }
+ISaveQuestion& SaveQuestion() { return *SaveQuestionSlot().Current(); }
 
-ScopedSaveQuestion::ScopedSaveQuestion(std::unique_ptr<ISaveQuestion> question)
-    : question_(std::move(question)), previous_(CurrentQuestion()) {
-  CurrentQuestion() = question_.get();
+Overridable<ISaveQuestion*>& SaveQuestionSlot() {
+  static GtkSaveQuestion gtk_question;
+  static Overridable<ISaveQuestion*> slot(&gtk_question);
+  return slot;
 }
-
-ScopedSaveQuestion::~ScopedSaveQuestion() { CurrentQuestion() = previous_; }
 
 std::string DefaultSaveFolder() {
   const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);

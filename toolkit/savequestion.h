@@ -1,14 +1,15 @@
 // The save question: where the user wants a file saved, asked with GTK's file chooser (save
 // mode, modal to a window, an existing file replaced only after asking). The question in use
-// can be replaced, so that a test can answer it without a modal dialog on the screen.
+// can be replaced (override.h), so that a test can answer it without a modal dialog on the screen.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
+
+#include "toolkit/override.h"
 
 namespace tk {
 
@@ -31,19 +32,7 @@ class ISaveQuestion {
 
 // The question in use: the GTK file chooser unless replaced.
 ISaveQuestion& SaveQuestion();
-
-// Puts question in place for as long as the guard lives.
-class ScopedSaveQuestion {
- public:
-  explicit ScopedSaveQuestion(std::unique_ptr<ISaveQuestion> question);
-  ~ScopedSaveQuestion();
-  ScopedSaveQuestion(const ScopedSaveQuestion&) = delete;
-  ScopedSaveQuestion& operator=(const ScopedSaveQuestion&) = delete;
-
- private:
-  std::unique_ptr<ISaveQuestion> question_;
-  ISaveQuestion* previous_;
-};
+Overridable<ISaveQuestion*>& SaveQuestionSlot();
 
 // The folder a save question proposes: the user's Downloads folder (XDG) when there is one on
 // disk, else the home folder. Nothing is created.

@@ -183,7 +183,9 @@ void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl
 
 void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
   WebKitWebView* view = View();
-  if (!view) return;
+  // No page, nothing to run it in; and a view that went before such a script ran would stay
+  // alive (ScriptInAFreshView.WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan).
+  if (!view || !webkit_web_view_get_uri(view)) return;
   const std::string script = ToUtf8(JavaScript);
   webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, nullptr, nullptr);

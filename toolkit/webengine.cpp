@@ -19,6 +19,9 @@
 #include "toolkit/waylandsocket.h"
 
 namespace tk {
+
+TK_DEFINE_GPTR_DELETER(WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free);
+
 namespace {
 
 // The compositor's socket is made reachable for the sandbox before GTK opens it, and before any
@@ -48,14 +51,10 @@ unsigned DefaultLimitMiB() {
   return static_cast<unsigned>(std::clamp<unsigned long long>(ram_mib / 4, kLeastLimitMiB, kMostLimitMiB));
 }
 
-struct MemorySettingsDeleter {
-  void operator()(WebKitMemoryPressureSettings* settings) const { webkit_memory_pressure_settings_free(settings); }
-};
-
 RefPtr<WebKitWebContext> NewContext() {
   // The engine ends a web process whose own measure passes the limit (the kill threshold is a
   // share of it; by default none, and the first measure comes after 30 s).
-  std::unique_ptr<WebKitMemoryPressureSettings, MemorySettingsDeleter> memory(webkit_memory_pressure_settings_new());
+  const GPtr<WebKitMemoryPressureSettings> memory(webkit_memory_pressure_settings_new());
   webkit_memory_pressure_settings_set_memory_limit(memory.get(), PageMemoryLimit());
   webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
   webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);

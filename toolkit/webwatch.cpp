@@ -15,8 +15,10 @@ constexpr guint kAnswerMs = 500;
 constexpr const char* kProbeWorld = "tk-process-watch";
 
 // WebKitGTK 2.50 leaves its own script dialog (an alert, say) of a process that has ended over
-// the view, over every page after it, dead (StuckPages.ADialogLoopLeavesNoDialogBehind shows
-// it). It is the view's only child the layer does not know of; destroyed, it leaves cleanly.
+// the view, over every page after it, dead (the engine test
+// BareView.WebKitLeavesTheScriptDialogOfAnEndedProcessOverTheNextPage shows it, and that its type
+// is still WebKitScriptDialogImpl). The type name is all the API lets one find it by; destroyed,
+// it leaves cleanly.
 void DropDialogsOfEndedProcess(WebKitWebView* view) {
   gtk_container_forall(
       GTK_CONTAINER(view),
@@ -35,10 +37,8 @@ struct ProcessWatch::Question {
 
   static void Answer(GObject* view, GAsyncResult* result, gpointer data) noexcept {
     const std::unique_ptr<Question> question(static_cast<Question*>(data));
-    GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error))
-      g_object_unref(value);
-    if (error) g_error_free(error);
+    GErrorPtr error;  // the answer says nothing: that it came is all
+    RefPtr<JSCValue>::Adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
     if (question->watch) Guarded([&] { question->watch->Answered(); });
   }
 };
@@ -57,11 +57,16 @@ ProcessWatch::~ProcessWatch() {
 
 void ProcessWatch::Command(std::function<void()> start) {
   Forget();
-  started_ = false;
   const bool watched = process_up_;
+  mode_ = Commanding{start};
   start();
-  if (!watched || started_) return;
-  command_ = std::move(start);
+  // Taken effect already: its load started inside start().
+  if (!std::holds_alternative<Commanding>(mode_)) return;
+  // Where no process is up, it is starting one, which nothing judges while it starts.
+  if (!watched) {
+    mode_ = Idle{};
+    return;
+  }
   deadline_.Start(kAnswerMs, [this] {
     Unanswered();
     return false;
@@ -72,12 +77,12 @@ void ProcessWatch::Probe(std::function<void()> stuck) {
   WebKitWebView* view = view_();
   if (!view || !process_up_) return;
   Forget();
-  stuck_ = std::move(stuck);
-  question_ = new Question{this};  // owned by the call: Answer deletes it
-  webkit_web_view_evaluate_javascript(view, "0", -1, kProbeWorld, nullptr, question_->cancellable.get(),
-                                      Question::Answer, question_);
+  auto* question = new Question{this};  // owned by the call: Answer deletes it
+  mode_ = Probing{std::move(stuck), question};
+  webkit_web_view_evaluate_javascript(view, "0", -1, kProbeWorld, nullptr, question->cancellable.get(),
+                                      Question::Answer, question);
   deadline_.Start(kAnswerMs, [this] {
-    const std::function<void()> stuck = std::move(stuck_);
+    const std::function<void()> stuck = std::get<Probing>(mode_).stuck;
     EndProcess();
     stuck();
     return false;
@@ -96,9 +101,8 @@ void ProcessWatch::LoadChanged(WebKitLoadEvent event) {
   // page's beforeunload handler that never returns.
   if (event != WEBKIT_LOAD_STARTED) return;
   process_up_ = true;
-  started_ = true;
-  if (command_) {
-    command_ = nullptr;
+  if (std::holds_alternative<Commanding>(mode_)) {
+    mode_ = Idle{};
     deadline_.Stop();
   }
 }
@@ -109,36 +113,35 @@ void ProcessWatch::ProcessTerminated(WebKitWebProcessTerminationReason) {
     if (WebKitWebView* view = view_()) DropDialogsOfEndedProcess(view);
   });
   // A process that ended by itself has taken the page with it; the view shows what replaces it.
-  if (!command_) Forget();
+  if (!CommandPending()) Forget();
 }
 
 void ProcessWatch::ResponsivenessChanged(GParamSpec*) {
   // WebKit's own verdict, some seconds after a message went unanswered: no reason to wait longer.
   WebKitWebView* view = view_();
-  if (view && command_ && !webkit_web_view_get_is_web_process_responsive(view)) Unanswered();
+  if (view && CommandPending() && !webkit_web_view_get_is_web_process_responsive(view)) Unanswered();
 }
 
 void ProcessWatch::Unanswered() {
-  const std::function<void()> command = std::move(command_);
+  auto* commanding = std::get_if<Commanding>(&mode_);
+  if (!commanding) return;
+  const std::function<void()> command = std::move(commanding->command);
   EndProcess();
-  if (command) command();  // on a fresh process, which nothing judges while it starts
+  command();  // on a fresh process, which nothing judges while it starts
 }
 
 void ProcessWatch::Answered() {
-  question_ = nullptr;
-  stuck_ = nullptr;
+  mode_ = Idle{};
   deadline_.Stop();
 }
 
 void ProcessWatch::Forget() {
   deadline_.Stop();
-  command_ = nullptr;
-  stuck_ = nullptr;
-  if (question_) {
-    question_->watch = nullptr;
-    g_cancellable_cancel(question_->cancellable.get());
-    question_ = nullptr;
+  if (auto* probing = std::get_if<Probing>(&mode_)) {
+    probing->question->watch = nullptr;
+    g_cancellable_cancel(probing->question->cancellable.get());
   }
+  mode_ = Idle{};
 }
 
 }  // namespace tk

@@ -8,6 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <variant>
 
 #include "toolkit/gtk_support.h"
 
@@ -32,10 +33,21 @@ class ProcessWatch {
   // The view's process has started a load and has not ended since.
   bool ProcessUp() const { return process_up_; }
   // A command has been given and has not yet taken effect.
-  bool CommandPending() const { return static_cast<bool>(command_); }
+  bool CommandPending() const { return std::holds_alternative<Commanding>(mode_); }
 
  private:
   struct Question;
+  struct Idle {};
+  // A command given whose load has not started yet: given again on a fresh process if it does not.
+  struct Commanding {
+    std::function<void()> command;
+  };
+  // A probe awaiting its answer; stuck is what to do if none comes.
+  struct Probing {
+    std::function<void()> stuck;
+    Question* question;  // owned by the call on its way
+  };
+
   void LoadChanged(WebKitLoadEvent event);
   void ProcessTerminated(WebKitWebProcessTerminationReason reason);
   void ResponsivenessChanged(GParamSpec* property);
@@ -48,11 +60,8 @@ class ProcessWatch {
   // The view's process has started a load since it (re)started: before that it may still be
   // starting up, and its slowness says nothing about the page.
   bool process_up_ = false;
-  bool started_ = false;                  // a load started since the command was given
-  std::function<void()> command_;         // the command in hand, to give again
-  std::function<void()> stuck_;           // what to do if the probe gets no answer
-  Question* question_ = nullptr;          // the probe awaiting its answer
-  Timer deadline_;
+  std::variant<Idle, Commanding, Probing> mode_;
+  Timer deadline_;  // runs while commanding or probing
   DeferredCalls after_end_;
 };
 

@@ -107,6 +107,20 @@ TEST(FormReaderCore, FaultsOfClassesAndEvents) {
   }
 }
 
+TEST(ComponentClasses, ANameIsRegisteredOnceAndASecondClassOfThatNameIsRefused) {
+  class TOtherPart : public TPart {
+   public:
+    using TPart::TPart;
+  };
+  EXPECT_THROW(tk::RegisterComponentClass("TPart", [](tk::Component* owner) -> tk::Component* {
+                 return new TOtherPart(owner);
+               }),
+               tk::Exception);
+  TAssembly root;
+  const tk::Component* made = tk::CreateComponent("TPart", &root);
+  EXPECT_EQ(dynamic_cast<const TOtherPart*>(made), nullptr) << "the first registration stands";
+}
+
 TEST(FormReaderCore, ARootOfAnotherClassIsRefusedBeforeAnythingIsBuilt) {
   TPart stranger(nullptr);
   EXPECT_THROW(tk::ReadFormDescription(stranger, TAssembly::Table(), kAssembly), tk::Exception);

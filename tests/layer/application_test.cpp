@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "support/input.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/recording_dialogs.h"
 #include "toolkit/application.h"
@@ -27,6 +28,8 @@ TEST(Application, AnExceptionFromAHandlerIsShownAndTheLoopGoesOn) {
     auto* button = new tk::TButton(&form);
     button->SetParent(&form);
     button->SetBounds({0, 0, 60, 24});
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(button->Widget());
     int clicks = 0;
     button->OnClick = [&](tk::Component*) {
       ++clicks;
@@ -56,7 +59,8 @@ TEST(Application, ShowExceptionWithoutADisplayServiceFailureStillReturns) {
       throw std::runtime_error("no box");
     }
   };
-  tk::ScopedDialogService guard(std::make_unique<Failing>());
+  Failing failing;
+  const tk::ScopedOverride<tk::IFMXDialogService*> in_place(tk::DialogServiceSlot(), &failing);
   testing::internal::CaptureStderr();
   tk::Application->ShowException(tk::Exception(u"lost?"));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("lost?"), std::string::npos);

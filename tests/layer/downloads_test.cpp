@@ -1,6 +1,6 @@
 // Downloads through the user, on the real engine: pages from a loopback server start them, a
 // stand-in answers the save question (a modal dialog cannot be driven in-process), and the
-// files on disk and the server's view of each transfer say what happened.
+// files on disk, each download's model and the server's view of each transfer say what happened.
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/stream_server.h"
@@ -78,17 +79,22 @@ class Downloads : public testing::Test {
     browser->SetParent(&form);
     browser->SetBounds({0, 0, 400, 300});
     form.Show();
-    char* made = g_dir_make_tmp("downloads-XXXXXX", nullptr);
-    folder = made;
-    g_free(made);
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(browser->View());
+    g_signal_connect(tk::SharedWebContext(), "download-started", G_CALLBACK(Started), nullptr);
+    folder = tk::TakeText(g_dir_make_tmp("downloads-XXXXXX", nullptr));
   }
   void TearDown() override {
+    g_signal_handlers_disconnect_by_func(tk::SharedWebContext(), reinterpret_cast<gpointer>(Started), nullptr);
     // The user closes the windows of what this test downloaded.
-    for (const tk::DownloadInfo& info : tk::Downloads(tk::SharedWebContext()))
-      if (info.window && gtk_widget_get_visible(GTK_WIDGET(info.window))) ClickButton(info.window, "C_lose");
-    RunFor(50ms);
+    for (const auto& download : accepted)
+      if (GtkWindow* window = WindowOf(*download)) {
+        ExpectGoneAfterTest(window);
+        ClickButton(window, "C_lose");
+      }
     fs::remove_all(folder);
   }
+  static void Started(WebKitWebContext*, WebKitDownload* download, gpointer) { ExpectGoneAfterTest(download); }
 
   // Serves a page that goes to target by itself.
   void OpenPageLeadingTo(const std::string& target) {
@@ -101,16 +107,26 @@ class Downloads : public testing::Test {
   }
 
   // The download saving to path, once the question is answered.
-  std::optional<tk::DownloadInfo> Download(const fs::path& path) {
-    for (const tk::DownloadInfo& info : tk::Downloads(tk::SharedWebContext()))
-      if (info.path == path.string()) return info;
-    return std::nullopt;
+  const tk::Download* Download(const fs::path& path) const {
+    for (const auto& download : accepted)
+      if (download->Path() == path.string()) return download.get();
+    return nullptr;
   }
+  std::string StatusOf(const fs::path& path) const { return Download(path) ? Download(path)->Status() : "(none)"; }
   bool WaitForState(const fs::path& path, tk::DownloadState state) {
-    return RunUntil([&] {
-      const auto info = Download(path);
-      return info && info->state == state;
-    });
+    return RunUntil([&] { return Download(path) && Download(path)->State() == state; });
+  }
+
+  // The window showing download, while it is on the screen.
+  static GtkWindow* WindowOf(const tk::Download& download) {
+    const std::string title = fs::path(download.Path()).filename().string() + " \u2013 Download";
+    const tk::GPtr<GList> windows(gtk_window_list_toplevels());
+    for (GList* item = windows.get(); item; item = item->next) {
+      GtkWindow* window = GTK_WINDOW(item->data);
+      if (gtk_widget_get_visible(GTK_WIDGET(window)) && g_strcmp0(gtk_window_get_title(window), title.c_str()) == 0)
+        return window;
+    }
+    return nullptr;
   }
 
   static bool ClickButton(GtkWindow* window, const std::string& label) {
@@ -140,7 +156,11 @@ class Downloads : public testing::Test {
   tk::TWebBrowser* browser = nullptr;
   StreamServer server;
   std::shared_ptr<Questions> questions = std::make_shared<Questions>();
-  tk::ScopedSaveQuestion stand_in{std::make_unique<QuestionStandIn>(questions)};
+  QuestionStandIn stand_in{questions};
+  const tk::ScopedOverride<tk::ISaveQuestion*> stand_in_in_place{tk::SaveQuestionSlot(), &stand_in};
+  std::vector<std::shared_ptr<tk::Download>> accepted;
+  const tk::Subscription watching =
+      tk::WatchDownloads(tk::SharedWebContext(), [this](const auto& download) { accepted.push_back(download); });
   fs::path folder;
 };
 
@@ -161,10 +181,10 @@ TEST_F(Downloads, AnAttachmentIsAskedForAndSavedWhereChosenWithItsExactBytes) {
   // While it arrives the chosen name does not exist: only a partial file beside it.
   ASSERT_TRUE(RunUntil([&] { return !FilesIn(folder).empty(); }));
   EXPECT_FALSE(fs::exists(chosen));
-  ASSERT_TRUE(WaitForState(chosen, tk::DownloadState::Done)) << Download(chosen)->status;
+  ASSERT_TRUE(WaitForState(chosen, tk::DownloadState::Done)) << StatusOf(chosen);
   EXPECT_EQ(ReadAll(chosen), body);
   EXPECT_EQ(FilesIn(folder), std::set<std::string>{"chosen name.pdf"});
-  EXPECT_EQ(Download(chosen)->status.rfind("Done", 0), 0u) << Download(chosen)->status;
+  EXPECT_EQ(StatusOf(chosen).rfind("Done", 0), 0u) << StatusOf(chosen);
   EXPECT_EQ(questions->asked.size(), 1u);
 }
 
@@ -244,8 +264,7 @@ TEST_F(Downloads, ADownloadCutShortByTheServerFailsAndLeavesNothing) {
   const fs::path chosen = folder / "report.pdf";
   questions->asked[0].answer(chosen.string());
   ASSERT_TRUE(WaitForState(chosen, tk::DownloadState::Failed));
-  EXPECT_NE(Download(chosen)->status.find("Failed: the connection ended after"), std::string::npos)
-      << Download(chosen)->status;
+  EXPECT_NE(StatusOf(chosen).find("Failed: the connection ended after"), std::string::npos) << StatusOf(chosen);
   RunFor(300ms);
   EXPECT_TRUE(FilesIn(folder).empty());
 }
@@ -257,23 +276,38 @@ TEST_F(Downloads, CancelInTheProgressWindowStopsItAndLeavesTheReplacedFileAsItWa
   OpenPageLeadingTo("/file");
   ASSERT_TRUE(WaitForQuestions(1));
   questions->asked[0].answer(chosen.string());  // the file chooser asked before replacing it
-  // The window shows the bytes so far of the size announced, with a bar.
-  char* size = g_format_size(16 << 20);
-  const std::string of_size = std::string(" of ") + size;
-  g_free(size);
+  // It says the bytes so far of the size announced, with a bar.
+  const std::string of_size = " of " + tk::TakeText(g_format_size(16 << 20));
   ASSERT_TRUE(RunUntil([&] {
-    const auto info = Download(chosen);
-    return info && info->status.ends_with(of_size) && info->status[0] != '0';
-  })) << Download(chosen)->status;
+    return Download(chosen) && StatusOf(chosen).ends_with(of_size) && Download(chosen)->Fraction() > 0.0;
+  })) << StatusOf(chosen);
   EXPECT_EQ(ReadAll(chosen), "the user's old file");
 
-  ASSERT_TRUE(ClickButton(Download(chosen)->window, "_Cancel"));
+  ASSERT_TRUE(ClickButton(WindowOf(*Download(chosen)), "_Cancel"));
   ASSERT_TRUE(WaitForState(chosen, tk::DownloadState::Cancelled));
-  EXPECT_EQ(Download(chosen)->status, "Cancelled.");
+  EXPECT_EQ(StatusOf(chosen), "Cancelled.");
   ASSERT_TRUE(WaitForServerToSeeTheClientLeave("/file"));
   ASSERT_TRUE(RunUntil([&] { return FilesIn(folder) == std::set<std::string>{"report.pdf"}; }))
       << "files: " << Names(FilesIn(folder));
   EXPECT_EQ(ReadAll(chosen), "the user's old file");
+}
+
+TEST_F(Downloads, ADownloadGoesOnWhenItsWindowGoesAndStillSaysHowItEnded) {
+  const std::string body = Bytes(2 << 20);
+  server.Serve("/file", {kAttachment, body, 64 * 1024, 20});
+  OpenPageLeadingTo("/file");
+  ASSERT_TRUE(WaitForQuestions(1));
+  const fs::path chosen = folder / "report.pdf";
+  questions->asked[0].answer(chosen.string());
+  ASSERT_TRUE(RunUntil([&] { return Download(chosen) && Download(chosen)->Fraction() > 0.0; }));
+  // Gone some other way than by its buttons (with a window it belonged to, say).
+  GtkWindow* window = WindowOf(*Download(chosen));
+  ASSERT_NE(window, nullptr);
+  ExpectGoneAfterTest(window);
+  gtk_widget_destroy(GTK_WIDGET(window));
+  ASSERT_TRUE(WaitForState(chosen, tk::DownloadState::Done)) << StatusOf(chosen);
+  EXPECT_EQ(ReadAll(chosen), body);
+  EXPECT_EQ(StatusOf(chosen).rfind("Done", 0), 0u) << StatusOf(chosen);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// How the web engine itself behaves where the layer works around it. Each test passes while the
-// engine still behaves so, and is skipped, saying which workaround can go, once an engine no
-// longer does: run them after a WebKitGTK update.
+// How the web engine (and GTK) behave where the layer works around them. Each test passes while
+// the library still behaves so, and is skipped, saying which workaround can go, once a version no
+// longer does: run them after a WebKitGTK or GTK update.
 #include <gtest/gtest.h>
 
 #include <glib/gstdio.h>
@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "support/http_server.h"
-#include "support/stream_server.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
+#include "support/stream_server.h"
 #include "support/page.h"
 #include "support/processes.h"
 #include "toolkit/forms.h"
@@ -34,12 +35,30 @@ std::string EngineVersion() {
          std::to_string(webkit_get_micro_version());
 }
 
+std::string GtkVersion() {
+  return std::to_string(gtk_get_major_version()) + "." + std::to_string(gtk_get_minor_version()) + "." +
+         std::to_string(gtk_get_micro_version());
+}
+
+// The type names of a widget's children, internal ones included.
+std::vector<std::string> ChildTypes(GtkWidget* widget) {
+  std::vector<std::string> types;
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer out) {
+        static_cast<std::vector<std::string>*>(out)->push_back(G_OBJECT_TYPE_NAME(child));
+      },
+      &types);
+  return types;
+}
+
 // A bare WebKit view in a window of its own: the engine with none of the layer's handling.
 class BareView : public testing::Test {
  protected:
   void SetUp() override {
     window = tk::RefPtr<GtkWidget>(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(webkit_web_context_new_ephemeral()));
+    view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context.get()));  // which takes its own reference
+    for (gpointer made : {gpointer(window.get()), gpointer(view), gpointer(context.get())}) ExpectGoneAfterTest(made);
     gtk_container_add(GTK_CONTAINER(window.get()), GTK_WIDGET(view));
     gtk_window_set_default_size(GTK_WINDOW(window.get()), 400, 300);
     gtk_widget_show_all(window.get());
@@ -50,6 +69,7 @@ class BareView : public testing::Test {
     gtk_widget_destroy(window.get());
   }
 
+  const tk::RefPtr<WebKitWebContext> context = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
   tk::RefPtr<GtkWidget> window;
   WebKitWebView* view = nullptr;  // owned by the window
   std::unique_ptr<LoadWatcher> loads;
@@ -66,6 +86,59 @@ TEST_F(BareView, WebKitReloadsMarkupAsAnEmptyPage) {
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " reloads markup as it was: TWebBrowser::Reload can "
                  << "leave markup to webkit_web_view_reload";
   EXPECT_EQ(ShownText(view), "");
+}
+
+// The workaround: ProcessWatch destroys the view's child of type WebKitScriptDialogImpl once the
+// process that opened it has ended (webwatch.cpp, DropDialogsOfEndedProcess).
+TEST_F(BareView, WebKitLeavesTheScriptDialogOfAnEndedProcessOverTheNextPage) {
+  const std::vector<std::string> own = ChildTypes(GTK_WIDGET(view));  // the view's own parts
+  const auto added = [&] {
+    std::vector<std::string> types = ChildTypes(GTK_WIDGET(view));
+    for (const std::string& type : own)
+      if (const auto found = std::find(types.begin(), types.end(), type); found != types.end()) types.erase(found);
+    return types;
+  };
+  webkit_web_view_load_html(view, "<script>setTimeout(() => alert('hello'), 0)</script>", nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !added().empty(); }));  // WebKit's own dialog, over the page
+  bool ended = false;
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, int, gpointer ended) {
+                     *static_cast<bool*>(ended) = true;
+                   }),
+                   &ended);
+  webkit_web_view_terminate_web_process(view);
+  ASSERT_TRUE(RunUntil([&] { return ended; }));
+  g_signal_handlers_disconnect_by_data(view, &ended);
+  webkit_web_view_load_html(view, "<p>next page</p>", nullptr);
+  ASSERT_TRUE(WaitForText(view, "next page"));
+  const std::vector<std::string> left = added();
+  if (left.empty())
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " takes the dialog of an ended process away itself: "
+                 << "ProcessWatch need not drop it";
+  EXPECT_EQ(left, std::vector<std::string>{"WebKitScriptDialogImpl"})
+      << "the dialog left behind is no longer found by its type name";
+}
+
+// The workaround: TWebBrowser::EvaluateJavaScript runs nothing in a view that has shown no page.
+// A script asked of such a view waits for the view's first web process, and when the view goes
+// first, WebKitGTK 2.50 keeps what the script waited on alive for good: here, the context.
+TEST(ScriptInAFreshView, WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan) {
+  gpointer context = nullptr;
+  {
+    const auto owned = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
+    context = owned.get();
+    g_object_add_weak_pointer(G_OBJECT(context), &context);
+    const tk::RefPtr<GtkWidget> window(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    GtkWidget* view = webkit_web_view_new_with_context(owned.get());
+    gtk_container_add(GTK_CONTAINER(window.get()), view);
+    gtk_widget_show_all(window.get());
+    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(view), "1", -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    RunFor(100ms);
+    gtk_widget_destroy(window.get());
+  }
+  if (RunUntil([&] { return context == nullptr; }, 5s))
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " lets the context go: TWebBrowser::EvaluateJavaScript "
+                 << "may leave a fresh view's script to the engine";
+  SUCCEED() << "the context outlived its only view";
 }
 
 // The workaround: TWebBrowser::CertificateFailed shows its page once the failed load has ended.
@@ -134,17 +207,20 @@ TEST_F(BareView, WebKitReportsACertificateFailureAsCancelled) {
 // of the page undrawn (seen in a form's client area; in a GtkFixed it draws them).
 class EngineDefaultView : public tk::Control {
  public:
-  explicit EngineDefaultView(tk::Component* owner)
-      : Control(owner, webkit_web_view_new_with_context(webkit_web_context_new_ephemeral())) {}
+  EngineDefaultView(tk::Component* owner, WebKitWebContext* context)
+      : Control(owner, webkit_web_view_new_with_context(context)) {}
   std::string_view ClassName() const override { return "EngineDefaultView"; }
   WebKitWebView* View() const { return WEBKIT_WEB_VIEW(Widget()); }
 };
 
 TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
+  const auto context = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
   tk::TForm form(nullptr);
   form.SetClientWidth(484);
   form.SetClientHeight(366);
-  auto* view = new EngineDefaultView(&form);
+  auto* view = new EngineDefaultView(&form, context.get());
+  for (gpointer made : {gpointer(form.Window()), gpointer(view->View()), gpointer(context.get())})
+    ExpectGoneAfterTest(made);
   view->SetParent(&form);
   view->SetSizePlatformDefault(false);
   view->SetBounds({0, 24, 489, 345});
@@ -176,11 +252,14 @@ TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
 struct BareDownload {
   std::string destination;
   bool allow_overwrite = false;
+  WebKitDownload* started = nullptr;  // WebKit's own while it runs
   bool finished = false;
   bool failed = false;
   guint64 received = 0;
 
   static void Started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+    ExpectGoneAfterTest(download);
+    static_cast<BareDownload*>(self)->started = download;
     g_signal_connect(download, "decide-destination", G_CALLBACK(Decide), self);
     g_signal_connect(download, "failed", G_CALLBACK(Failed), self);
     g_signal_connect(download, "finished", G_CALLBACK(Finished), self);
@@ -203,9 +282,7 @@ class BareDownloads : public BareView {
  protected:
   void SetUp() override {
     BareView::SetUp();
-    char* made = g_dir_make_tmp("engine-downloads-XXXXXX", nullptr);
-    folder = made;
-    g_free(made);
+    folder = tk::TakeText(g_dir_make_tmp("engine-downloads-XXXXXX", nullptr));
     download.destination = folder + "/file.bin";
     context = webkit_web_view_get_context(view);
     g_signal_connect(context, "download-started", G_CALLBACK(BareDownload::Started), &download);
@@ -216,10 +293,18 @@ class BareDownloads : public BareView {
     g_rmdir(folder.c_str());
     BareView::TearDown();
   }
-  void Download(StreamServer::Response response) {
+  void Start(StreamServer::Response response) {
     server.Serve("/file", std::move(response));
     webkit_web_view_load_uri(view, server.Url("/file").c_str());
+  }
+  void Download(StreamServer::Response response) {
+    Start(std::move(response));
     ASSERT_TRUE(RunUntil([&] { return download.finished; }));
+  }
+  std::string Destination() const {
+    gchar* text = nullptr;
+    g_file_get_contents(download.destination.c_str(), &text, nullptr, nullptr);
+    return tk::TakeText(text);
   }
 
   StreamServer server;
@@ -339,6 +424,58 @@ TEST(BareProgram, WebKitLeavesAStuckPagesProcessRunningAfterItsProgramHasGone) {
   if (lasted < 1s)
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " ends a stuck page's process with its program: "
                  << "~TWebBrowser need not end it";
+// The workaround: the download is written under a name that nothing has, and renamed to the
+// one chosen once complete, also where the user agreed to replace a file. The engine leaves a
+// file it may replace as it is while the download runs, but removes it if the download ends
+// short of complete, so a cancelled download would take the user's file with it.
+TEST_F(BareDownloads, WebKitRemovesAFileItMayReplaceWhenTheDownloadIsCancelled) {
+  ASSERT_TRUE(g_file_set_contents(download.destination.c_str(), "the user's file", -1, nullptr));
+  download.allow_overwrite = true;
+  Start({kAttachment, std::string(4 << 20, 'x'), 64 * 1024, 50});
+  // Data on its way: the engine writes it under a working name of its own first.
+  const std::string working = download.destination + ".wkdownload";
+  ASSERT_TRUE(RunUntil([&] { return g_file_test(working.c_str(), G_FILE_TEST_EXISTS); }));
+  webkit_download_cancel(download.started);
+  ASSERT_TRUE(RunUntil([&] { return download.failed; }));
+  ASSERT_TRUE(RunUntil([&] { return !g_file_test(working.c_str(), G_FILE_TEST_EXISTS); }));
+  if (g_file_test(download.destination.c_str(), G_FILE_TEST_EXISTS))
+    GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " leaves a file it may replace alone when the download is "
+                 << "cancelled";
+  SUCCEED() << "the user's file is gone";
+}
+
+// The workaround: the save question takes out the entry GTK's chooser makes in the desktop's list
+// of recent files for the file chosen, before GTK writes the list (savequestion.cpp,
+// RecentFilesGuard).
+TEST(SaveDialog, GtkNotesTheFileChosenInTheDesktopsRecentFiles) {
+  const std::string folder = tk::TakeText(g_dir_make_tmp("chooser-XXXXXX", nullptr));
+  const std::string chosen = folder + "/chosen.txt";
+  const std::string uri = tk::TakeText(g_filename_to_uri(chosen.c_str(), nullptr, nullptr));
+  GtkWidget* dialog = gtk_file_chooser_dialog_new("Save File", nullptr, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+                                                  GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
+  ExpectGoneAfterTest(dialog);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+  gtk_file_chooser_set_current_name(chooser, "chosen.txt");
+  int answer = GTK_RESPONSE_NONE;
+  g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, int response, gpointer answer) {
+                     *static_cast<int*>(answer) = response;
+                   }),
+                   &answer);
+  gtk_widget_show(dialog);
+  ASSERT_TRUE(RunUntil([&] { return tk::TakeText(gtk_file_chooser_get_filename(chooser)) == chosen; }));
+  // As its Save button does: the chooser checks the file first, then answers.
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(RunUntil([&] { return answer == GTK_RESPONSE_ACCEPT; }));
+  gtk_widget_destroy(dialog);
+  GtkRecentManager* recent = gtk_recent_manager_get_default();
+  const bool noted = RunUntil([&] { return gtk_recent_manager_has_item(recent, uri.c_str()); }, 3s);
+  gtk_recent_manager_remove_item(recent, uri.c_str(), nullptr);
+  g_rmdir(folder.c_str());
+  if (!noted)
+    GTEST_SKIP() << "GTK " << GtkVersion() << " notes nothing in the recent files for a file chosen to save: "
+                 << "the save question need not take the entry out";
+  SUCCEED() << "the file chosen is in the recent files";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "toolkit/exception.h"
 #include "toolkit/formreader.h"
@@ -90,6 +91,9 @@ TEST(FormReader, BuildsComponentsSetsPropertiesAndBindsHandlers) {
   EXPECT_EQ(form.Item1->Owner(), &form);
   EXPECT_TRUE(form.Item1->Locked);
   EXPECT_EQ(form.Components().size(), 4u);
+  for (GtkWidget* made : {GTK_WIDGET(form.Window()), form.Button1->Widget(), form.Edit1->Widget(),
+                          form.Menu1->Widget(), form.Item1->Widget()})
+    testing_support::ExpectGoneAfterTest(made);
 
   form.Button1->OnClick(form.Button1);
   form.Item1->OnClick(form.Item1);
@@ -155,6 +159,8 @@ TEST(FormReader, EveryFaultNamesItsLine) {
   };
   for (const auto& c : cases) {
     ReaderForm form;
+    // What was built before the fault goes with the form.
+    testing_support::ExpectGoneAfterTest(form.Window());
     try {
       form.Read(c.description);
       ADD_FAILURE() << "no error for: " << c.message;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/stream_server.h"
@@ -30,6 +31,8 @@ TEST(Media, AnH264ClipPlaysItsPlayingEventFiresAndItsTimeAdvances) {
   browser->SetParent(&form);
   browser->SetBounds({0, 0, 320, 240});
   form.Show();
+  ExpectGoneAfterTest(form.Window());
+  ExpectGoneAfterTest(browser->View());
   StreamServer server;
   const std::string clip = Clip();
   ASSERT_GT(clip.size(), 1000u);

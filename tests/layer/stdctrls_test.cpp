@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "support/input.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "toolkit/forms.h"
 #include "toolkit/stdctrls.h"
@@ -42,6 +43,8 @@ class EditInWindow : public testing::Test {
       if (swallow) key = 0, key_char = 0;
     };
     form.Show();
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(edit->Widget());
     ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(edit->Widget()); }));
     gtk_widget_grab_focus(edit->Widget());
   }
@@ -107,6 +110,7 @@ namespace {
 TEST(ButtonClick, RunsTheHandlerAfterTheClickReturnsAndNeverAfterTheButtonIsGone) {
   auto form = std::make_unique<tk::TForm>(nullptr);
   auto* button = new tk::TButton(form.get());
+  testing_support::ExpectGoneAfterTest(button->Widget());
   int clicks = 0;
   button->OnClick = [&](tk::Component*) { ++clicks; };
   gtk_button_clicked(GTK_BUTTON(button->Widget()));

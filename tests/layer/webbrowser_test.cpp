@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/http_server.h"
+#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
+#include "support/recording_dialogs.h"
 #include "toolkit/forms.h"
 #include "toolkit/webbrowser.h"
 
@@ -17,6 +19,8 @@ class BrowserInWindow : public testing::Test {
     browser->SetParent(&form);
     browser->SetBounds({0, 0, 400, 300});
     form.Show();
+    ExpectGoneAfterTest(form.Window());
+    ExpectGoneAfterTest(view());
   }
   WebKitWebView* view() const { return browser->View(); }
   std::string BodyText() { return ShownText(view()); }
@@ -24,11 +28,6 @@ class BrowserInWindow : public testing::Test {
   tk::TForm form{nullptr};
   tk::TWebBrowser* browser = nullptr;
 };
-
-TEST_F(BrowserInWindow, StoresNothing) {
-  EXPECT_TRUE(webkit_web_context_is_ephemeral(webkit_web_view_get_context(view())));
-  EXPECT_TRUE(webkit_web_view_is_ephemeral(view()));
-}
 
 TEST_F(BrowserInWindow, MarkupIsShownWithNonAsciiTextIntact) {
   LoadWatcher loads(view());
@@ -62,7 +61,11 @@ TEST_F(BrowserInWindow, ReloadAfterLeavingTheMarkupReloadsThePageShown) {
   EXPECT_EQ(server.RequestCount("/next"), 2);
 }
 
-TEST_F(BrowserInWindow, OperationsOnAFreshViewDoNothing) {
+// Nothing to act on: a view that has shown nothing yet, then no view at all (it went with its
+// window). Nothing happens, then or a moment later: no load, no error shown, no view made again,
+// and the view is not kept alive after the test (the lifetime check).
+TEST_F(BrowserInWindow, OperationsWithNothingToActOnDoNothing) {
+  RecordingDialogs dialogs;
   browser->GoBack();
   browser->GoForward();
   browser->Reload();
@@ -70,11 +73,10 @@ TEST_F(BrowserInWindow, OperationsOnAFreshViewDoNothing) {
   browser->EvaluateJavaScript(u"window.x = 1");
   RunFor(200ms);
   EXPECT_FALSE(webkit_web_view_is_loading(view()));
-}
+  EXPECT_EQ(ViewUri(view()), "");
 
-TEST_F(BrowserInWindow, OperationsWithNoViewBehindDoNothing) {
   gtk_widget_destroy(GTK_WIDGET(form.Window()));
-  EXPECT_EQ(browser->View(), nullptr);
+  ASSERT_EQ(browser->View(), nullptr);
   browser->Navigate(u"http://127.0.0.1:1/");
   browser->GoBack();
   browser->GoForward();
@@ -82,7 +84,9 @@ TEST_F(BrowserInWindow, OperationsWithNoViewBehindDoNothing) {
   browser->Stop();
   browser->LoadFromStrings(u"<p>x</p>", u"");
   browser->EvaluateJavaScript(u"1");
-  RunFor(100ms);
+  RunFor(200ms);
+  EXPECT_EQ(browser->View(), nullptr);
+  EXPECT_TRUE(dialogs.Shown().empty()) << tk::ToUtf8(dialogs.Shown()[0].text);
 }
 
 }  // namespace

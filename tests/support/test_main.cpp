@@ -1,14 +1,17 @@
 // The test main: lists tests without a display (test discovery runs at build time in some
-// set-ups) and brings the application up before running them. Under the sanitizers it also
-// checks for leaks once the tests are done.
+// set-ups) and brings the application up before running them. After each test it checks that
+// the objects the test named are gone; under the sanitizers it also checks for leaks once the
+// tests are done.
 #include <gtest/gtest.h>
 
 #include "support/leak_check.h"
+#include "support/lifetimes.h"
 #include "toolkit/application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (!GTEST_FLAG_GET(list_tests)) tk::Application->Initialize();
+  testing_support::CheckLifetimesAfterEachTest();
   const int result = RUN_ALL_TESTS();
   testing_support::CheckForLeaks();
   return result;

@@ -3,9 +3,12 @@
 // The page's own file chooser is GTK's too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "main_form.h"
 #include "support/input.h"
@@ -19,21 +22,24 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
+GtkWindow* WindowTitled(const std::string& title) {
+  const tk::GPtr<GList> toplevels(gtk_window_list_toplevels());
+  for (GList* item = toplevels.get(); item; item = item->next)
+    if (const char* its = gtk_window_get_title(GTK_WINDOW(item->data)); its && title == its)
+      return GTK_WINDOW(item->data);
+  return nullptr;
+}
+
 GtkFileChooserDialog* OpenFileChooser() {
   GtkFileChooserDialog* found = nullptr;
-  GList* toplevels = gtk_window_list_toplevels();
-  for (GList* item = toplevels; item; item = item->next)
+  const tk::GPtr<GList> toplevels(gtk_window_list_toplevels());
+  for (GList* item = toplevels.get(); item; item = item->next)
     if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
       found = GTK_FILE_CHOOSER_DIALOG(item->data);
-  g_list_free(toplevels);
   return found;
 }
 
-std::string Text(gchar* owned) {
-  std::string text = owned ? owned : "";
-  g_free(owned);
-  return text;
-}
+std::string Text(gchar* owned) { return tk::TakeText(owned); }
 
 class Downloads : public MainForm {};
 
@@ -44,6 +50,9 @@ TEST_F(Downloads, ThePagesFileIsOfferedInASaveDialogModalToTheMainWindowAndSaved
                          "Content-Disposition: attachment; filename=\"../.notes.txt\"\r\n",
                          body});
   server.Serve("/page", {"Content-Type: text/html\r\n", "<script>location.href='/file'</script>"});
+  std::vector<std::shared_ptr<tk::Download>> accepted;
+  const tk::Subscription watching =
+      tk::WatchDownloads(tk::SharedWebContext(), [&](const auto& download) { accepted.push_back(download); });
   form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/page")));
   ASSERT_TRUE(RunUntil([] { return OpenFileChooser() != nullptr; }));
   GtkFileChooserDialog* dialog = OpenFileChooser();
@@ -57,9 +66,7 @@ TEST_F(Downloads, ThePagesFileIsOfferedInASaveDialogModalToTheMainWindowAndSaved
   EXPECT_TRUE(RunUntil([&] { return Text(gtk_file_chooser_get_current_folder(chooser)) == tk::DefaultSaveFolder(); }))
       << Text(gtk_file_chooser_get_current_folder(chooser));
 
-  char* made = g_dir_make_tmp("chosen-XXXXXX", nullptr);
-  const fs::path folder = made;
-  g_free(made);
+  const fs::path folder = tk::TakeText(g_dir_make_tmp("chosen-XXXXXX", nullptr));
   const fs::path chosen = folder / "my notes.txt";
   gtk_file_chooser_set_current_folder(chooser, folder.c_str());
   gtk_file_chooser_set_current_name(chooser, "my notes.txt");
@@ -68,16 +75,13 @@ TEST_F(Downloads, ThePagesFileIsOfferedInASaveDialogModalToTheMainWindowAndSaved
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   EXPECT_TRUE(RunUntil([] { return OpenFileChooser() == nullptr; }));
 
-  GtkWindow* progress = nullptr;
   ASSERT_TRUE(RunUntil([&] {
-    for (const tk::DownloadInfo& info : tk::Downloads(tk::SharedWebContext()))
-      if (info.path == chosen.string() && info.state == tk::DownloadState::Done) {
-        progress = info.window;
-        return true;
-      }
-    return false;
+    return std::any_of(accepted.begin(), accepted.end(), [&](const auto& download) {
+      return download->Path() == chosen.string() && download->State() == tk::DownloadState::Done;
+    });
   }));
   // Its window stays over the main window, which it leaves free to use.
+  GtkWindow* progress = WindowTitled(chosen.filename().string() + " \u2013 Download");
   ASSERT_NE(progress, nullptr);
   EXPECT_EQ(gtk_window_get_transient_for(progress), form->Window());
   EXPECT_FALSE(gtk_window_get_modal(progress));

@@ -11,7 +11,7 @@ namespace {
 
 using namespace testing_support;
 
-const tk::SandboxCheck real_check = tk::ReplaceSandboxCheck([] { return false; });
+const tk::ScopedOverride<tk::SandboxCheck> no_sandbox(tk::SandboxCheckSlot(), [] { return false; });
 
 TEST_F(MainForm, WhereTheSandboxCannotRunPagesStillLoadUnsandboxed) {
   HttpServer server;

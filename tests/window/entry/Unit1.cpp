@@ -1,7 +1,6 @@
 #include "Unit1.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "toolkit/dialogs.h"
 #include "toolkit/exception.h"
@@ -28,6 +27,7 @@ class PrintingDialogs : public tk::IFMXDialogService {
   }
 };
 
-const tk::ScopedDialogService printing(std::make_unique<PrintingDialogs>());
+PrintingDialogs printing;
+const tk::ScopedOverride<tk::IFMXDialogService*> printing_in_place(tk::DialogServiceSlot(), &printing);
 
 }  // namespace
