@@ -424,6 +424,8 @@ TEST(BareProgram, WebKitLeavesAStuckPagesProcessRunningAfterItsProgramHasGone) {
   if (lasted < 1s)
     GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " ends a stuck page's process with its program: "
                  << "~TWebBrowser need not end it";
+}
+
 // The workaround: the download is written under a name that nothing has, and renamed to the
 // one chosen once complete, also where the user agreed to replace a file. The engine leaves a
 // file it may replace as it is while the download runs, but removes it if the download ends
