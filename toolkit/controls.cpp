@@ -63,4 +63,6 @@ FullScreenHost* FullScreenHostOf(const Control& control) {
   return nullptr;
 }
 
+bool Control::WindowKeyPressed(const GdkEventKey&) { return false; }
+
 }  // namespace tk

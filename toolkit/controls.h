@@ -42,6 +42,11 @@ class Control : public Component, public LayoutItem {
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
 
+  // A key pressed anywhere in the control's window, offered to the control before the widget
+  // with the focus sees it, so that a control's keys work wherever the focus is. True when the
+  // control used the key; nothing else then sees it.
+  virtual bool WindowKeyPressed(const GdkEventKey& key);
+
  private:
   void ParentResized(double dw, double dh) override;
   void Relayout();

@@ -51,6 +51,8 @@ TForm::TForm(Component* owner)
   gtk_widget_show(box_);
   gtk_widget_show(client_.Widget());
   Connect<&TForm::DeleteRequested>(window_.get(), "delete-event", this);
+  // Connected on the window, this runs before GTK hands the key to the focused widget.
+  Connect<&TForm::KeyPressed>(window_.get(), "key-press-event", this);
   ConnectAfter<&TForm::ClientAllocated>(client_.Widget(), "size-allocate", this);
 }
 
@@ -112,6 +114,14 @@ void TForm::SetClientHeight(int height) {
   } else {
     client_.SetDesignSize(client_.DesignWidth(), height);
   }
+}
+
+gboolean TForm::KeyPressed(GdkEventKey* event) {
+  for (Component* child : Children()) {
+    auto* control = dynamic_cast<Control*>(child);
+    if (control && control->WindowKeyPressed(*event)) return TRUE;
+  }
+  return FALSE;
 }
 
 void TForm::ResizeWindow() {

@@ -84,6 +84,8 @@ class TForm : public Component, public FullScreenHost {
 
  private:
   gboolean DeleteRequested(GdkEvent* event);
+  // Offers a key to the form's controls before the focused widget gets it.
+  gboolean KeyPressed(GdkEventKey* event);
   void ResizeWindow();
   void ClientAllocated(GtkAllocation* allocation);
 
