@@ -11,6 +11,7 @@
 #include "toolkit/desktopentry.h"
 #include "toolkit/dialogowner.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/dryrun.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/startup.h"
 
@@ -115,6 +116,7 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
+  if (NotedInDryRun(Act::Terminate, this)) return;
   terminated_ = true;
   if (loop_) g_main_loop_quit(loop_);
 }

@@ -65,4 +65,26 @@ FullScreenHost* FullScreenHostOf(const Control& control) {
 
 bool Control::WindowKeyPressed(const GdkEventKey&) { return false; }
 
+void Control::SetFocus() {
+  if (GtkWidget* widget = Widget()) gtk_widget_grab_focus(widget);
+}
+
+CommandHost* CommandHostOf(const Control& control) {
+  for (Component* parent = control.Parent(); parent; parent = parent->Parent())
+    if (auto* host = dynamic_cast<CommandHost*>(parent)) return host;
+  return nullptr;
+}
+
+void Control::SendHistoryButtonsToWindow() {
+  if (GtkWidget* widget = Widget()) Connect<&Control::ButtonPressed>(widget, "button-press-event", this);
+}
+
+gboolean Control::ButtonPressed(GdkEventButton* event) {
+  constexpr guint kBackButton = 8, kForwardButton = 9;
+  if (event->type != GDK_BUTTON_PRESS || (event->button != kBackButton && event->button != kForwardButton))
+    return FALSE;
+  CommandHost* host = CommandHostOf(*this);
+  return host && host->RunCommand(event->button == kBackButton ? WindowCommand::Back : WindowCommand::Forward);
+}
+
 }  // namespace tk

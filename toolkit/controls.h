@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "toolkit/commandkeys.h"
 #include "toolkit/component.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/layout.h"
@@ -47,7 +48,20 @@ class Control : public Component, public LayoutItem {
   // control used the key; nothing else then sees it.
   virtual bool WindowKeyPressed(const GdkEventKey& key);
 
+  // Gives the control the keyboard focus.
+  void SetFocus();
+  // Whether the control has work under way that a Stop command would stop (a page loading).
+  virtual bool Stoppable() const { return false; }
+  // Prints what the control shows, asking the user how; false when it has nothing to print.
+  virtual bool Print() { return false; }
+
+ protected:
+  // The mouse's back and forward buttons (8 and 9) over the control run the window's Back and
+  // Forward commands.
+  void SendHistoryButtonsToWindow();
+
  private:
+  gboolean ButtonPressed(GdkEventButton* event);
   void ParentResized(double dw, double dh) override;
   void Relayout();
 
@@ -73,5 +87,17 @@ class FullScreenHost {
 
 // The nearest parent of the control that can give it the window, or null.
 FullScreenHost* FullScreenHostOf(const Control& control);
+
+// What a control asks of the window it sits in to run one of the window's commands (the
+// mouse's back button over a page runs what the Back button runs): implemented by the form.
+class CommandHost {
+ public:
+  virtual ~CommandHost() = default;
+  // False when the window has nothing that runs the command.
+  virtual bool RunCommand(WindowCommand command) = 0;
+};
+
+// The nearest parent of the control that runs the window's commands, or null.
+CommandHost* CommandHostOf(const Control& control);
 
 }  // namespace tk

@@ -4,6 +4,7 @@
 
 #include "toolkit/controls.h"
 #include "toolkit/dialogowner.h"
+#include "toolkit/dryrun.h"
 #include "toolkit/exception.h"
 #include "toolkit/formreader.h"
 #include "toolkit/menus.h"
@@ -121,8 +122,12 @@ gboolean TForm::KeyPressed(GdkEventKey* event) {
     auto* control = dynamic_cast<Control*>(child);
     if (control && control->WindowKeyPressed(*event)) return TRUE;
   }
-  return FALSE;
+  // In full screen the page has every key: Esc is its way out.
+  if (full_screen_) return FALSE;
+  return commands_.KeyPressed(*event);
 }
+
+bool TForm::RunCommand(WindowCommand command) { return commands_.Run(command); }
 
 void TForm::ResizeWindow() {
   GtkWindow* window = Window();
@@ -147,6 +152,7 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
+  if (NotedInDryRun(Act::Close, this)) return;
   if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
   // A copy: a listener may add another.
   const std::vector<std::function<void()>> listeners = close_listeners_;

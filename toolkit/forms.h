@@ -17,12 +17,13 @@
 #include "toolkit/layout.h"
 #include "toolkit/published.h"
 #include "toolkit/text.h"
+#include "toolkit/windowcommands.h"
 
 namespace tk {
 
 enum class FormFactorDevice { Desktop, Phone, Tablet };
 
-class TForm : public Component, public FullScreenHost {
+class TForm : public Component, public FullScreenHost, public CommandHost {
  public:
   static constexpr std::string_view kClassName = "TForm";
   explicit TForm(Component* owner);
@@ -68,6 +69,9 @@ class TForm : public Component, public FullScreenHost {
   void EnterFullScreen(Control& control, const UString& how_to_leave) override;
   void LeaveFullScreen() override;
 
+  // The window's commands (windowcommands.h): its keys run them, and so may its controls.
+  bool RunCommand(WindowCommand command) override;
+
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
   std::optional<EventField> FindEvent(std::string_view name) override;
 
@@ -84,7 +88,8 @@ class TForm : public Component, public FullScreenHost {
 
  private:
   gboolean DeleteRequested(GdkEvent* event);
-  // Offers a key to the form's controls before the focused widget gets it.
+  // Offers a key to the form's controls, then to the window's commands, before the focused
+  // widget gets it.
   gboolean KeyPressed(GdkEventKey* event);
   void ResizeWindow();
   void ClientAllocated(GtkAllocation* allocation);
@@ -105,6 +110,7 @@ class TForm : public Component, public FullScreenHost {
   std::optional<FullScreen> full_screen_;
   Timer notice_fade_;
   std::vector<std::function<void()>> close_listeners_;
+  WindowCommands commands_{*this};
   int left_ = 0, top_ = 0;
   // Client sizes asked for but not yet allocated: the window resizes asynchronously.
   int client_width_request_ = 0, client_height_request_ = 0;

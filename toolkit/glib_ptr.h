@@ -34,6 +34,7 @@ TK_DEFINE_GPTR_DELETER(GError, g_error_free);
 TK_DEFINE_GPTR_DELETER(GList, g_list_free);  // the list only: its items stay their owners'
 TK_DEFINE_GPTR_DELETER(GMainLoop, g_main_loop_unref);
 TK_DEFINE_GPTR_DELETER(GVariant, g_variant_unref);
+TK_DEFINE_GPTR_DELETER(guint, g_free);  // an array of numbers
 
 template <class T>
 using GPtr = std::unique_ptr<T, GDeleter<T>>;

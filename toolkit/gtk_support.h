@@ -16,6 +16,7 @@
 namespace tk {
 
 TK_DEFINE_GPTR_DELETER(GdkEvent, gdk_event_free);
+TK_DEFINE_GPTR_DELETER(GdkKeymapKey, g_free);  // an array of them
 TK_DEFINE_GPTR_DELETER(GtkRecentInfo, gtk_recent_info_unref);
 TK_DEFINE_GPTR_DELETER(PangoAttrList, pango_attr_list_unref);
 

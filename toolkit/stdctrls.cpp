@@ -2,6 +2,7 @@
 
 #include "toolkit/classes.h"
 #include "toolkit/dialogowner.h"
+#include "toolkit/dryrun.h"
 #include "toolkit/properties.h"
 
 namespace tk {
@@ -93,12 +94,18 @@ TEdit::TEdit(Component* owner) : Control(owner, gtk_entry_new()) {
 }
 
 UString TEdit::Text() const {
+  if (std::optional<UString> marker = DryRunText(*this)) return *marker;
   GtkWidget* widget = Widget();
   return widget ? FromUtf8(gtk_entry_get_text(GTK_ENTRY(widget))) : UString();
 }
 
 void TEdit::SetText(const UString& text) {
+  if (NotedInDryRun(Act::SetText, this)) return;
   if (GtkWidget* widget = Widget()) gtk_entry_set_text(GTK_ENTRY(widget), ToUtf8(text).c_str());
+}
+
+void TEdit::SelectAll() {
+  if (GtkWidget* widget = Widget()) gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
 }
 
 UString TEdit::TextPrompt() const {

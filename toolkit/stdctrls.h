@@ -20,6 +20,8 @@ class TButton : public Control {
   // assistive tool's action) gets its answer before the handler runs, so a modal box opened by
   // the handler blocks no one.
   NotifyEvent OnClick;
+  // Clicks the button as a user does: OnClick runs from the event loop.
+  void Click() { Clicked(); }
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
   std::optional<EventField> FindEvent(std::string_view name) override;
@@ -52,6 +54,8 @@ class TEdit : public Control {
 
   UString Text() const;
   void SetText(const UString& text);
+  // Selects the whole text.
+  void SelectAll();
 
   // Shown greyed while the field is empty.
   UString TextPrompt() const;

@@ -10,6 +10,7 @@
 #include "toolkit/certificates.h"
 #include "toolkit/classes.h"
 #include "toolkit/downloads.h"
+#include "toolkit/dryrun.h"
 #include "toolkit/webengine.h"
 #include "toolkit/webpages.h"
 
@@ -129,6 +130,7 @@ TWebBrowser::TWebBrowser(Component* owner)
   Connect<&TWebBrowser::UserActed>(view, "key-press-event", this);
   Connect<&TWebBrowser::FullScreenEntered>(view, "enter-fullscreen", this);
   Connect<&TWebBrowser::FullScreenLeft>(view, "leave-fullscreen", this);
+  SendHistoryButtonsToWindow();
 }
 
 TWebBrowser::~TWebBrowser() {
@@ -146,18 +148,21 @@ WebKitWebView* TWebBrowser::View() const {
 }
 
 void TWebBrowser::Navigate(const UString& URL) {
+  if (NotedInDryRun(Act::Navigate, this, URL)) return;
   if (!View()) return;
   const std::optional<std::string> address = WebAddressOf(URL);
   if (address) Command(loading::Navigate{*address});
 }
 
 void TWebBrowser::GoBack() {
+  if (NotedInDryRun(Act::GoBack, this)) return;
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_back(view)) return;
   GoToHistoryItem(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view)));
 }
 
 void TWebBrowser::GoForward() {
+  if (NotedInDryRun(Act::GoForward, this)) return;
   WebKitWebView* view = View();
   if (!view || !webkit_web_view_can_go_forward(view)) return;
   GoToHistoryItem(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view)));
@@ -170,18 +175,22 @@ void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
 }
 
 void TWebBrowser::Reload() {
+  if (NotedInDryRun(Act::Reload, this)) return;
   if (View()) Command(loading::Reload{});
 }
 
 void TWebBrowser::Stop() {
+  if (NotedInDryRun(Act::Stop, this)) return;
   if (View()) Feed(loading::Stop{ViewAddress()});
 }
 
 void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl) {
+  if (NotedInDryRun(Act::LoadMarkup, this)) return;
   if (View()) Command(loading::ShowMarkup{{ToUtf8(Content), ToUtf8(BaseUrl)}});
 }
 
 void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
+  if (NotedInDryRun(Act::RunScript, this)) return;
   WebKitWebView* view = View();
   // No page, nothing to run it in; and a view that went before such a script ran would stay
   // alive (ScriptInAFreshView.WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan).
@@ -202,6 +211,21 @@ loading::Answer TWebBrowser::Feed(loading::Event event) {
   if (WebKitWebView* view = View())
     for (const loading::Action& action : answer.actions) std::visit(ActionCalls{*this, view}, action);
   return answer;
+}
+
+bool TWebBrowser::Stoppable() const {
+  WebKitWebView* view = View();
+  return view && (webkit_web_view_is_loading(view) || watch_.CommandPending());
+}
+
+bool TWebBrowser::Print() {
+  WebKitWebView* view = View();
+  if (!view) return false;
+  const RefPtr<WebKitPrintOperation> operation = RefPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view));
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  // Modal: returns once the user has answered the box.
+  webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr);
+  return true;
 }
 
 std::string TWebBrowser::ViewAddress() const {

@@ -53,6 +53,11 @@ class TWebBrowser : public Control {
   // Runs the script in the shown document; the result, and any error, stay in the page.
   void EvaluateJavaScript(const UString& JavaScript);
 
+  // A page loading, or a command of the user's not yet taken up by its process.
+  bool Stoppable() const override;
+  // Opens the print box for the page shown, over the view's window.
+  bool Print() override;
+
  private:
   struct ActionCalls;  // what each action of the loading machine calls (webbrowser.cpp)
 
