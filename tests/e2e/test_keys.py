@@ -1,0 +1,281 @@
+"""The window's command keys, pressed as a user presses them (real keys through the X server),
+wherever the focus is: in the page or in the address field.
+
+Pages come from a loopback server that is also the browser's proxy, so it sees every address
+asked for: a reload is a second request, Home a request for the maker's page, a stop a request
+the browser gives up. Each page tells the server which keys reached it, so a key the browser
+keeps is seen never to reach the page, and one it does not use seen to reach it unchanged. The
+address field's focus and selection, the print box and the menus are read through AT-SPI."""
+
+import unittest
+from urllib.parse import unquote
+
+from harness import Accessibility, Browser, Display, Home, PageServer, wait_for
+
+CORAL, MINT, SKY = (0xE0, 0x60, 0x50), (0x60, 0xC0, 0x90), (0x60, 0x90, 0xE0)
+HOME_PAGE = "http://www.halverd.example/"
+# A page covers the view: some 480 x 320 pixels.
+FILLS_THE_VIEW = 50_000
+
+# Every key that reaches the page is reported to the server as /key/<modifiers><key>.
+REPORT_KEYS = ("addEventListener('keydown', e => fetch('/key/' + encodeURIComponent("
+               "(e.ctrlKey ? 'ctrl+' : '') + (e.altKey ? 'alt+' : '') + (e.shiftKey ? 'shift+' : '') + e.key)));")
+
+
+class KeysTest(unittest.TestCase):
+    def setUp(self):
+        self.display = Display()
+        self.addCleanup(self.display.close)
+        self.server = PageServer()
+        self.addCleanup(self.server.close)
+        self.start()
+
+    def start(self):
+        """A new browser, with a new home, in place of any running; its widgets looked up."""
+        if getattr(self, "browser", None):
+            self.browser.kill_leftovers()
+        self.home = Home()
+        self.addCleanup(self.home.remove)
+        self.browser = Browser(self.display, self.home, accessible=True, proxy=self.server.address)
+        self.addCleanup(self.browser.kill_leftovers)
+        self.window = self.browser.window("Tarnwick")
+        self.a11y = Accessibility(self.browser)
+        self.field = self.a11y.address_field()
+
+    def page(self, path, colour):
+        return self.server.page(path, colour, script=REPORT_KEYS)
+
+    def shows(self, colour):
+        """Waits until the page of that colour fills the view."""
+        wait_for(lambda: self.display.count_colour(colour, self.window) > FILLS_THE_VIEW, timeout=30,
+                 what=f"the page coloured {colour}")
+
+    def go(self, url):
+        self.a11y.set_text(self.field, url)
+        self.a11y.press(self.a11y.button("Go"))
+
+    def visit(self, path, colour):
+        url = self.page(path, colour)
+        self.go(url)
+        self.shows(colour)
+        return url
+
+    def page_point(self):
+        x, y, width, height = self.a11y.main_window().queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
+        return x + width // 2, y + height * 2 // 3
+
+    def click_in_page(self):
+        x, y = self.page_point()
+        # Away from the pointer's last place first: a move to where it is never ends.
+        self.display.xdotool("mousemove", x + 5, y + 5)
+        self.display.click(x, y)
+        wait_for(lambda: not self.focused(self.field), what="the focus in the page")
+
+    def click_in_field(self):
+        self.display.click(*self.a11y.centre(self.field))
+        wait_for(lambda: self.focused(self.field), what="the focus in the address field")
+
+    # Where the focus is before a key: each key is tried from each.
+    def places(self):
+        return (("page", self.click_in_page), ("address field", self.click_in_field))
+
+    def key(self, *keys):
+        self.display.key(self.window, *keys)
+
+    def focused(self, accessible):
+        return accessible.getState().contains(self.a11y.pyatspi.STATE_FOCUSED)
+
+    def selection(self):
+        text = self.field.queryText()
+        if text.getNSelections() == 0:
+            return None
+        return text.getSelection(0)
+
+    def keys_reported(self):
+        """The keys the pages have reported, in order, but the modifiers pressed alone."""
+        prefix = self.server.address + "/key/"
+        keys = [unquote(r[len(prefix):]) for r in self.server.requests() if r.startswith(prefix)]
+        return [k for k in keys if k.rsplit("+", 1)[-1] not in ("Control", "Alt", "Shift")]
+
+    def reached_page(self, key):
+        try:
+            wait_for(lambda: key in self.keys_reported(), what=f"{key} in the page")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; the page saw {self.keys_reported()}") from None
+
+
+class HistoryAndReload(KeysTest):
+    def test_back_forward_reload_and_home_keys_from_the_page_and_the_address_field(self):
+        self.server.page(HOME_PAGE, SKY)
+        self.visit("/first", CORAL)
+        second = self.visit("/second", MINT)
+        for place, focus in self.places():
+            with self.subTest(place=place):
+                focus()
+                self.key("alt+Left")
+                self.shows(CORAL)
+                self.key("alt+Right")
+                self.shows(MINT)
+
+                asked = len(self.server.requests(second))
+                self.key("F5")
+                wait_for(lambda: len(self.server.requests(second)) == asked + 1, what="the page asked for again")
+                self.key("ctrl+r")
+                wait_for(lambda: len(self.server.requests(second)) == asked + 2, what="the page asked for once more")
+                self.shows(MINT)
+
+                homes = len(self.server.requests(HOME_PAGE))
+                self.key("alt+Home")
+                wait_for(lambda: len(self.server.requests(HOME_PAGE)) == homes + 1, what="the home page asked for")
+                self.shows(SKY)
+                self.key("alt+Left")
+                self.shows(MINT)
+        # None of them reached the page.
+        self.assertEqual(self.keys_reported(), [])
+
+    def test_the_mouse_back_and_forward_buttons_over_the_page(self):
+        self.visit("/first", CORAL)
+        self.visit("/second", MINT)
+        x, y = self.page_point()
+        self.display.xdotool("mousemove", x + 5, y + 5)
+        self.display.click(x, y, 8)
+        self.shows(CORAL)
+        self.display.click(x, y, 9)
+        self.shows(MINT)
+
+
+class StopAndThePagesKeys(KeysTest):
+    def test_escape_stops_a_load_in_progress_from_the_page_and_the_address_field(self):
+        self.visit("/shown", CORAL)
+        for number, (place, focus) in enumerate(self.places()):
+            with self.subTest(place=place):
+                silent = self.server.hold(f"/silent-{number}")
+                focus()
+                self.go(silent)
+                wait_for(lambda: self.server.requests(silent), what="the request for the silent page")
+                self.key("Escape")
+                wait_for(lambda: self.server.client_left(silent), what="the browser to give up the request")
+                self.shows(CORAL)
+        # Escape stopped the loads: the page never saw it.
+        self.assertNotIn("Escape", self.keys_reported())
+
+    def test_keys_the_browser_does_not_use_reach_the_page_unchanged_and_its_own_never_do(self):
+        self.visit("/page", CORAL)
+        self.click_in_page()
+        # Nothing loads: Escape is the page's.
+        for key, reported in (("Escape", "Escape"), ("x", "x"), ("ctrl+b", "ctrl+b"), ("F2", "F2"),
+                              ("alt+Up", "alt+ArrowUp"), ("shift+Left", "shift+ArrowLeft")):
+            with self.subTest(key=key):
+                self.key(key)
+                self.reached_page(reported)
+        # A page cannot take the window's keys: Ctrl+L, Alt+D and F6 put the focus in the field
+        # without the page seeing them.
+        for key in ("ctrl+l", "alt+d", "F6"):
+            with self.subTest(key=key):
+                self.click_in_page()
+                self.key(key)
+                wait_for(lambda: self.focused(self.field), what="the focus in the address field")
+        self.click_in_page()
+        self.key("y")
+        self.reached_page("y")
+        reported = self.keys_reported()
+        for key in ("ctrl+l", "alt+d", "F6"):
+            self.assertNotIn(key, reported)
+
+
+class AddressField(KeysTest):
+    def test_ctrl_l_alt_d_and_f6_put_the_focus_in_the_field_with_all_its_text_selected(self):
+        url = self.visit("/page", CORAL)
+        for key in ("ctrl+l", "alt+d", "F6"):
+            for place, focus in self.places():
+                with self.subTest(key=key, place=place):
+                    focus()
+                    if place == "address field":
+                        self.key("End")  # nothing selected, the cursor at the end
+                        wait_for(lambda: self.selection() is None, what="no selection")
+                    self.key(key)
+                    wait_for(lambda: self.focused(self.field) and self.selection() == (0, len(url)),
+                             what="the whole address selected in the focused field")
+
+    def test_editing_keys_edit_and_never_navigate_and_enter_with_or_without_shift_or_ctrl_navigates(self):
+        self.visit("/start", CORAL)
+        # An address of the server's: were a key to navigate, the server would see it.
+        typed = self.server.address.split("://")[1] + "/edit-abcdef"
+        self.click_in_field()
+        self.key("ctrl+a")
+        self.display.type_text(self.window, typed)
+        base = typed[:-len("abcdef")]
+        # Each key, then what the field holds after it (GTK 3's field has no undo: Ctrl+Z keeps it;
+        # Up and Down move the focus, as GTK's one-line fields do).
+        steps = [("Home", "abcdef"), ("End", "abcdef"), ("BackSpace", "abcde"), ("Left", "abcde"), ("Left", "abcde"),
+                 ("BackSpace", "abde"), ("Right", "abde"), ("Delete", "abd"), ("ctrl+z", "abd")]
+        for key, tail in steps:
+            with self.subTest(key=key):
+                self.key(key)
+                wait_for(lambda: self.a11y.text(self.field) == base + tail, what=f"'{tail}' after {key}")
+        self.key("ctrl+a")
+        wait_for(lambda: self.selection() == (0, len(base) + 3), what="the whole text selected")
+        self.key("Delete")
+        wait_for(lambda: self.a11y.text(self.field) == "", what="the field emptied")
+        self.assertTrue(self.focused(self.field))
+
+        for number, enter in enumerate(("Return", "shift+Return", "ctrl+Return", "KP_Enter")):
+            with self.subTest(key=enter):
+                url = self.page(f"/entered-{number}", (MINT, SKY)[number % 2])
+                self.click_in_field()
+                self.key("ctrl+a")
+                self.display.type_text(self.window, url)
+                wait_for(lambda: self.a11y.text(self.field) == url, what="the typed address in the field")
+                self.key(enter)
+                wait_for(lambda: self.server.requests(url), what=f"a request for {url}")
+        self.assertEqual([r for r in self.server.requests() if "/edit-" in r], [], "an editing key navigated")
+
+    def test_no_menu_item_shows_a_shortcut(self):
+        paths = [("File",), ("File", "Exit"), ("Edit",), ("Edit", "Set Page HTML Source"),
+                 ("Edit", "Disable Browser Right Click"), ("Help",), ("Help", "About")]
+        for path in paths:
+            with self.subTest(item=path):
+                item = self.a11y.menu_item(*path)
+                action = item.queryAction()
+                bindings = [action.getKeyBinding(i) for i in range(action.nActions)]
+                # ATK's form is "mnemonic;sequence;accelerator": each part empty.
+                self.assertTrue(all(b.replace(";", "") == "" for b in bindings), f"{path}: {bindings}")
+
+
+class PrintBox(KeysTest):
+    def print_boxes(self):
+        return [w for name, w in self.a11y.named_windows() if name == "Print"]
+
+    def test_ctrl_p_opens_one_print_box_over_the_window_from_the_page_and_the_address_field(self):
+        self.visit("/page", CORAL)
+        for (place, focus), later_key in zip(self.places(), ("z", "v")):
+            with self.subTest(place=place):
+                focus()
+                self.key("ctrl+p", "ctrl+p")
+                box = wait_for(lambda: (self.print_boxes() or [None])[0], timeout=30, what="the print box")
+                self.assertEqual(len(self.print_boxes()), 1)
+                self.a11y.press(self.a11y.button("Cancel", root=box))
+                wait_for(lambda: not self.print_boxes(), what="the print box to close")
+                # The window takes keys again, and no second box came meanwhile.
+                self.click_in_page()
+                self.key(later_key)
+                self.reached_page(later_key)
+                self.assertEqual(self.print_boxes(), [])
+        self.assertIsNone(self.browser.process.poll())
+
+
+class Exit(KeysTest):
+    def test_ctrl_q_and_ctrl_w_end_the_program_as_file_exit_does(self):
+        for number, (key, place) in enumerate((("ctrl+q", "page"), ("ctrl+w", "address field"))):
+            with self.subTest(key=key, place=place):
+                if number:
+                    self.start()
+                self.visit(f"/visited-{number}", CORAL)
+                dict(self.places())[place]()
+                self.key(key)
+                self.assertEqual(self.browser.wait(), 0)
+                self.assertEqual(self.home.files(), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
