@@ -114,6 +114,47 @@ TEST_F(Commands, AboutShowsTheNameAndTheHomePageWithOneOkButton) {
   EXPECT_FALSE(webkit_web_view_is_loading(view()));
 }
 
+// The first command key finds out what each handler does by running it in a dry run: nothing
+// any handler asks for may happen (a box, an alert, a page, the window closing).
+TEST_F(Commands, TheFirstCommandKeyDoesWhatItsButtonDoesAndNothingElse) {
+  RecordingDialogs dialogs;
+  Load("/page");
+  form->Edit1->SetText(u"kept");
+  gtk_widget_grab_focus(form->WebBrowser1->Widget());
+  const int requests = server.RequestCount("/page");
+  SendKey(form->WebBrowser1->Widget(), GDK_KEY_F5);
+  ASSERT_TRUE(WaitForLoads());
+  EXPECT_EQ(server.RequestCount("/page"), requests + 1);
+  EXPECT_EQ(ViewUri(view()), server.Url("/page"));
+  EXPECT_TRUE(dialogs.Shown().empty());
+  EXPECT_TRUE(observer->Alerts().empty());
+  EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(form->Window())));
+  EXPECT_EQ(form->Edit1->Text(), u"kept");
+  EXPECT_EQ(gtk_window_get_focus(form->Window()), form->WebBrowser1->Widget());
+
+  // The address field's key: the focus, the whole text selected.
+  SendKey(form->WebBrowser1->Widget(), GDK_KEY_l, GDK_CONTROL_MASK);
+  EXPECT_EQ(gtk_window_get_focus(form->Window()), form->Edit1->Widget());
+  int start = 0, end = 0;
+  EXPECT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(form->Edit1->Widget()), &start, &end));
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 4));
+  EXPECT_EQ(ViewUri(view()), server.Url("/page"));
+}
+
+// GTK shows a menu item's shortcut beside its label, from the window's accelerator groups.
+TEST_F(Commands, NoMenuItemHasAShortcut) {
+  EXPECT_EQ(gtk_accel_groups_from_object(G_OBJECT(form->Window())), nullptr);
+  for (tk::TMenuItem* item : {form->MenuItemFile, form->MenuItemExit, form->MenuItemEdit, form->MenuItemSetSource,
+                              form->MenuItemDisableRightClick, form->MenuItemHelp, form->MenuItemAbout}) {
+    GtkWidget* label = gtk_bin_get_child(GTK_BIN(item->Widget()));
+    guint key = 0;
+    GdkModifierType modifiers{};
+    if (GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_get_accel(GTK_ACCEL_LABEL(label), &key, &modifiers);
+    EXPECT_EQ(key, 0u) << item->Name();
+    EXPECT_EQ(gtk_menu_item_get_accel_path(GTK_MENU_ITEM(item->Widget())), nullptr) << item->Name();
+  }
+}
+
 TEST(ExitCommand, EndsTheEventLoop) {
   tk::Application->CreateForm(Form1);
   g_idle_add_full(
