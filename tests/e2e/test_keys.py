@@ -7,8 +7,11 @@ the browser gives up. Each page tells the server which keys reached it, so a key
 keeps is seen never to reach the page, and one it does not use seen to reach it unchanged. The
 address field's focus and selection, the print box and the menus are read through AT-SPI."""
 
+import subprocess
 import unittest
 from urllib.parse import unquote
+
+from Xlib import X
 
 from harness import Accessibility, Browser, Display, Home, PageServer, wait_for
 
@@ -17,12 +20,16 @@ HOME_PAGE = "http://www.halverd.example/"
 # A page covers the view: some 480 x 320 pixels.
 FILLS_THE_VIEW = 50_000
 
-# Every key that reaches the page is reported to the server as /key/<modifiers><key>.
+# Every key that reaches the page is reported to the server as /key/<modifiers><key>, and every
+# click as /click/<number>.
 REPORT_KEYS = ("addEventListener('keydown', e => fetch('/key/' + encodeURIComponent("
-               "(e.ctrlKey ? 'ctrl+' : '') + (e.altKey ? 'alt+' : '') + (e.shiftKey ? 'shift+' : '') + e.key)));")
+               "(e.ctrlKey ? 'ctrl+' : '') + (e.altKey ? 'alt+' : '') + (e.shiftKey ? 'shift+' : '') + e.key)));"
+               "let clicks = 0; addEventListener('mousedown', () => fetch('/click/' + ++clicks));")
 
 
 class KeysTest(unittest.TestCase):
+    layout = None  # the keyboard layouts of the display, if not the server's own
+
     def setUp(self):
         self.display = Display()
         self.addCleanup(self.display.close)
@@ -36,6 +43,8 @@ class KeysTest(unittest.TestCase):
             self.browser.kill_leftovers()
         self.home = Home()
         self.addCleanup(self.home.remove)
+        if self.layout:
+            subprocess.run(["setxkbmap", "-display", self.display.name, "-layout", self.layout], check=True, timeout=60)
         self.browser = Browser(self.display, self.home, accessible=True, proxy=self.server.address)
         self.addCleanup(self.browser.kill_leftovers)
         self.window = self.browser.window("Tarnwick")
@@ -65,11 +74,21 @@ class KeysTest(unittest.TestCase):
         return x + width // 2, y + height * 2 // 3
 
     def click_in_page(self):
+        """Clicks the page, and waits until the page has seen the click: WebKit can lose a key
+        that comes while the page is still taking the focus."""
         x, y = self.page_point()
+        # Each click a little away from the last: clicks in one place are a double click.
+        self.clicks = getattr(self, "clicks", 0) + 1
+        y += 12 * (self.clicks % 3)
         # Away from the pointer's last place first: a move to where it is never ends.
         self.display.xdotool("mousemove", x + 5, y + 5)
+        seen = self.clicks_reported()
         self.display.click(x, y)
+        wait_for(lambda: self.clicks_reported() > seen, what="the click in the page")
         wait_for(lambda: not self.focused(self.field), what="the focus in the page")
+
+    def clicks_reported(self):
+        return sum(1 for request in self.server.requests() if "/click/" in request)
 
     def click_in_field(self):
         self.display.click(*self.a11y.centre(self.field))
@@ -106,7 +125,7 @@ class KeysTest(unittest.TestCase):
 
 class HistoryAndReload(KeysTest):
     def test_back_forward_reload_and_home_keys_from_the_page_and_the_address_field(self):
-        self.server.page(HOME_PAGE, SKY)
+        self.page(HOME_PAGE, SKY)
         self.visit("/first", CORAL)
         second = self.visit("/second", MINT)
         for place, focus in self.places():
@@ -246,6 +265,9 @@ class PrintBox(KeysTest):
     def print_boxes(self):
         return [w for name, w in self.a11y.named_windows() if name == "Print"]
 
+    def print_box_on_screen(self):
+        return any(w.get_attributes().map_state == X.IsViewable for w in self.display.windows_named("Print"))
+
     def test_ctrl_p_opens_one_print_box_over_the_window_from_the_page_and_the_address_field(self):
         self.visit("/page", CORAL)
         for (place, focus), later_key in zip(self.places(), ("z", "v")):
@@ -255,7 +277,8 @@ class PrintBox(KeysTest):
                 box = wait_for(lambda: (self.print_boxes() or [None])[0], timeout=30, what="the print box")
                 self.assertEqual(len(self.print_boxes()), 1)
                 self.a11y.press(self.a11y.button("Cancel", root=box))
-                wait_for(lambda: not self.print_boxes(), what="the print box to close")
+                wait_for(lambda: not self.print_boxes() and not self.print_box_on_screen(),
+                         what="the print box to close")
                 # The window takes keys again, and no second box came meanwhile.
                 self.click_in_page()
                 self.key(later_key)
@@ -275,6 +298,27 @@ class Exit(KeysTest):
                 self.key(key)
                 self.assertEqual(self.browser.wait(), 0)
                 self.assertEqual(self.home.files(), [])
+
+
+class OtherLayouts(KeysTest):
+    # Russian first: its letters are what the keys give, with the US layout as the second group.
+    layout = "ru,us"
+
+    def test_the_letter_keys_work_by_their_place_on_a_cyrillic_layout(self):
+        url = self.visit("/page", CORAL)
+        self.click_in_page()
+        # The key of L gives д here, and that of R к.
+        self.key("ctrl+Cyrillic_de")
+        wait_for(lambda: self.focused(self.field) and self.selection() == (0, len(url)),
+                 what="the whole address selected in the focused field")
+        asked = len(self.server.requests(url))
+        self.key("ctrl+Cyrillic_ka")
+        wait_for(lambda: len(self.server.requests(url)) == asked + 1, what="the page asked for again")
+        self.shows(CORAL)
+        # Without Ctrl the letter is the page's, as it is.
+        self.click_in_page()
+        self.key("Cyrillic_de")
+        self.reached_page("д")
 
 
 if __name__ == "__main__":
