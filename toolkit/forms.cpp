@@ -118,13 +118,25 @@ void TForm::SetClientHeight(int height) {
 }
 
 gboolean TForm::KeyPressed(GdkEventKey* event) {
+  // WebKit hands a key its page did not use back to the window, the same event again, for GTK's
+  // own bindings: it has been offered here, and what was declined then (Esc with nothing
+  // loading) is not taken now that things may have changed.
+  const KeySeen key{event->time, event->hardware_keycode, event->state};
+  if (key.time != GDK_CURRENT_TIME && std::find(declined_.begin(), declined_.end(), key) != declined_.end())
+    return FALSE;
+  if (OfferKey(*event)) return TRUE;
+  declined_[next_declined_++ % declined_.size()] = key;
+  return FALSE;
+}
+
+bool TForm::OfferKey(const GdkEventKey& event) {
   for (Component* child : Children()) {
     auto* control = dynamic_cast<Control*>(child);
-    if (control && control->WindowKeyPressed(*event)) return TRUE;
+    if (control && control->WindowKeyPressed(event)) return true;
   }
   // In full screen the page has every key: Esc is its way out.
-  if (full_screen_) return FALSE;
-  return commands_.KeyPressed(*event);
+  if (full_screen_) return false;
+  return commands_.KeyPressed(event);
 }
 
 bool TForm::RunCommand(WindowCommand command) { return commands_.Run(command); }

@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,6 +92,7 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
   // Offers a key to the form's controls, then to the window's commands, before the focused
   // widget gets it.
   gboolean KeyPressed(GdkEventKey* event);
+  bool OfferKey(const GdkEventKey& event);
   void ResizeWindow();
   void ClientAllocated(GtkAllocation* allocation);
 
@@ -111,6 +113,16 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
   Timer notice_fade_;
   std::vector<std::function<void()>> close_listeners_;
   WindowCommands commands_{*this};
+  // The last key presses no one took, known by their time (one a key), key and modifiers: the
+  // view hands them back in order, but keys typed meanwhile may come first.
+  struct KeySeen {
+    guint32 time = 0;
+    guint16 keycode = 0;
+    guint state = 0;
+    bool operator==(const KeySeen&) const = default;
+  };
+  std::array<KeySeen, 16> declined_{};
+  std::size_t next_declined_ = 0;
   int left_ = 0, top_ = 0;
   // Client sizes asked for but not yet allocated: the window resizes asynchronously.
   int client_width_request_ = 0, client_height_request_ = 0;

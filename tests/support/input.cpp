@@ -1,5 +1,6 @@
 #include "support/input.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <X11/extensions/XTest.h>
@@ -24,11 +25,19 @@ guint16 HardwareKeycode(guint keyval) {
   return code;
 }
 
+// Each key event a time of its own, later than the last, as the X server gives them (the window
+// knows a key handed back to it by the view by its time).
+guint32 NextTime() {
+  static guint32 last = 0;
+  last = std::max(last + 1, static_cast<guint32>(g_get_monotonic_time() / 1000));
+  return last;
+}
+
 void Deliver(GdkEventType type, GdkWindow* window, guint keyval, GdkModifierType modifiers) {
   EventPtr event(gdk_event_new(type));
   event->key.window = GDK_WINDOW(g_object_ref(window));
   event->key.send_event = FALSE;
-  event->key.time = GDK_CURRENT_TIME;
+  event->key.time = NextTime();
   event->key.state = modifiers;
   event->key.keyval = keyval;
   event->key.hardware_keycode = HardwareKeycode(keyval);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "main_form.h"
 #include "support/http_server.h"
@@ -139,6 +141,65 @@ TEST_F(Commands, TheFirstCommandKeyDoesWhatItsButtonDoesAndNothingElse) {
   EXPECT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(form->Edit1->Widget()), &start, &end));
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 4));
   EXPECT_EQ(ViewUri(view()), server.Url("/page"));
+}
+
+// Each key clicks the form's own button or menu item for it: its handler runs, with the button
+// as its sender, from the event loop as a click's does.
+TEST_F(Commands, EachKeyRunsTheHandlerOfItsButton) {
+  RecordingDialogs dialogs;
+  server.HeldPage("/held");
+  Load("/page");
+  Load("/other");
+  std::map<tk::Component*, int> clicks;
+  std::vector<tk::Component*> senders;
+  for (tk::TButton* button : {form->ButtonBack, form->ButtonForward, form->ButtonReload, form->ButtonStop})
+    button->OnClick = [&, handler = button->OnClick, button](tk::Component* sender) {
+      ++clicks[button];
+      senders.push_back(sender);
+      handler(sender);
+    };
+  gtk_widget_grab_focus(form->WebBrowser1->Widget());
+  SendKey(form->WebBrowser1->Widget(), GDK_KEY_F5);  // the first command key: the dry run
+  ASSERT_TRUE(WaitForLoads());
+  clicks.clear();
+  senders.clear();
+
+  const struct {
+    const char* key;
+    guint keyval;
+    GdkModifierType modifiers;
+    tk::TButton* button;
+    std::string uri_after;
+  } cases[] = {
+      {"Alt+Left", GDK_KEY_Left, GDK_MOD1_MASK, form->ButtonBack, server.Url("/page")},
+      {"Alt+Right", GDK_KEY_Right, GDK_MOD1_MASK, form->ButtonForward, server.Url("/other")},
+      {"F5", GDK_KEY_F5, GdkModifierType(0), form->ButtonReload, server.Url("/other")},
+      {"Ctrl+R", GDK_KEY_r, GDK_CONTROL_MASK, form->ButtonReload, server.Url("/other")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    const int before = clicks[c.button];
+    SendKey(form->WebBrowser1->Widget(), c.keyval, c.modifiers);
+    ASSERT_TRUE(RunUntil([&] { return clicks[c.button] == before + 1; }));
+    ASSERT_TRUE(WaitForLoads());
+    EXPECT_EQ(ViewUri(view()), c.uri_after);
+    EXPECT_EQ(senders.back(), c.button);
+  }
+
+  // Esc stops only what is loading: here nothing, so the Stop button's handler does not run.
+  EXPECT_FALSE(webkit_web_view_is_loading(view()));
+  EXPECT_FALSE(form->WebBrowser1->Stoppable());
+  SendKey(form->WebBrowser1->Widget(), GDK_KEY_Escape);
+  form->WebBrowser1->Navigate(tk::FromUtf8(server.Url("/held")));
+  ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/held") == 1; }))
+      << testing::PrintToString(server.Requests()) << ViewUri(view()) << webkit_web_view_is_loading(view());
+  EXPECT_EQ(clicks[form->ButtonStop], 0);
+  SendKey(form->WebBrowser1->Widget(), GDK_KEY_Escape);
+  ASSERT_TRUE(RunUntil([&] { return clicks[form->ButtonStop] == 1; }));
+  ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view()); }));
+  EXPECT_EQ(ViewUri(view()), server.Url("/other"));
+  EXPECT_EQ(clicks[form->ButtonBack] + clicks[form->ButtonForward] + clicks[form->ButtonReload], 4);
+  EXPECT_TRUE(dialogs.Shown().empty());
 }
 
 // GTK shows a menu item's shortcut beside its label, from the window's accelerator groups.
