@@ -97,17 +97,14 @@ bool WindowCommands::KeyPressed(const GdkEventKey& key) {
 bool WindowCommands::Run(WindowCommand command) {
   if (command == WindowCommand::Print) return Print();
   Component* target = Bound(command);
+  if (!target || (command == WindowCommand::Stop && !StopHasWork())) return false;
   if (auto* field = dynamic_cast<TEdit*>(target)) {
     field->SetFocus();
     field->SelectAll();
   } else if (auto* button = dynamic_cast<TButton*>(target)) {
-    if (command == WindowCommand::Stop && !StopHasWork()) return false;
     button->Click();
   } else if (auto* item = dynamic_cast<TMenuItem*>(target)) {
-    if (command == WindowCommand::Stop && !StopHasWork()) return false;
     item->Click();
-  } else {
-    return false;
   }
   return true;
 }
@@ -151,12 +148,10 @@ void WindowCommands::Bind() {
   });
 }
 
-bool WindowCommands::StopHasWork() {
-  Component* target = nullptr;
-  ForEachDescendant(form_, [&](Component& c) {
-    if (&c == stop_target_) target = &c;
-  });
-  auto* control = dynamic_cast<Control*>(target);
+bool WindowCommands::StopHasWork() const {
+  // The control may have gone since the dry run named it.
+  if (!stop_target_ || !Holds(form_, stop_target_)) return false;
+  const auto* control = dynamic_cast<const Control*>(stop_target_);
   return control && control->Stoppable();
 }
 

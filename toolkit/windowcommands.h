@@ -28,7 +28,7 @@ class WindowCommands {
  private:
   void Bind();
   Component* Bound(WindowCommand command);
-  bool StopHasWork();
+  bool StopHasWork() const;
   bool Print();
 
   Component& form_;

@@ -21,10 +21,14 @@ HOME_PAGE = "http://www.halverd.example/"
 FILLS_THE_VIEW = 50_000
 
 # Every key that reaches the page is reported to the server as /key/<modifiers><key>, and every
-# click as /click/<number>.
+# click as /click/<number> once the page has the focus.
 REPORT_KEYS = ("addEventListener('keydown', e => fetch('/key/' + encodeURIComponent("
                "(e.ctrlKey ? 'ctrl+' : '') + (e.altKey ? 'alt+' : '') + (e.shiftKey ? 'shift+' : '') + e.key)));"
-               "let clicks = 0; addEventListener('mousedown', () => fetch('/click/' + ++clicks));")
+               "let clicks = 0;"
+               "addEventListener('mousedown', () => {"
+               "  const report = () => fetch('/click/' + ++clicks);"
+               "  if (document.hasFocus()) report(); else addEventListener('focus', report, {once: true});"
+               "});")
 
 
 class KeysTest(unittest.TestCase):
@@ -74,8 +78,9 @@ class KeysTest(unittest.TestCase):
         return x + width // 2, y + height * 2 // 3
 
     def click_in_page(self):
-        """Clicks the page, and waits until the page has seen the click: WebKit can lose a key
-        that comes while the page is still taking the focus."""
+        """Clicks the page, and waits until the page has seen the click and has the focus:
+        WebKit tells the page of the focus after the click, and can lose a key that comes
+        before."""
         x, y = self.page_point()
         # Each click a little away from the last: clicks in one place are a double click.
         self.clicks = getattr(self, "clicks", 0) + 1
@@ -84,7 +89,7 @@ class KeysTest(unittest.TestCase):
         self.display.xdotool("mousemove", x + 5, y + 5)
         seen = self.clicks_reported()
         self.display.click(x, y)
-        wait_for(lambda: self.clicks_reported() > seen, what="the click in the page")
+        wait_for(lambda: self.clicks_reported() > seen, what="the click in the page, with the focus")
         wait_for(lambda: not self.focused(self.field), what="the focus in the page")
 
     def clicks_reported(self):
@@ -216,6 +221,17 @@ class AddressField(KeysTest):
                     wait_for(lambda: self.focused(self.field) and self.selection() == (0, len(url)),
                              what="the whole address selected in the focused field")
 
+    def test_the_keys_work_with_caps_lock_and_num_lock_on(self):
+        url = self.visit("/page", CORAL)
+        self.click_in_page()
+        self.key("Caps_Lock", "Num_Lock")
+        self.key("ctrl+l")
+        wait_for(lambda: self.focused(self.field) and self.selection() == (0, len(url)),
+                 what="the whole address selected in the focused field")
+        asked = len(self.server.requests(url))
+        self.key("ctrl+r")
+        wait_for(lambda: len(self.server.requests(url)) == asked + 1, what="the page asked for again")
+
     def test_editing_keys_edit_and_never_navigate_and_enter_with_or_without_shift_or_ctrl_navigates(self):
         self.visit("/start", CORAL)
         # An address of the server's: were a key to navigate, the server would see it.
@@ -270,7 +286,7 @@ class PrintBox(KeysTest):
 
     def test_ctrl_p_opens_one_print_box_over_the_window_from_the_page_and_the_address_field(self):
         self.visit("/page", CORAL)
-        for (place, focus), later_key in zip(self.places(), ("z", "v")):
+        for place, focus in self.places():
             with self.subTest(place=place):
                 focus()
                 self.key("ctrl+p", "ctrl+p")
@@ -279,10 +295,11 @@ class PrintBox(KeysTest):
                 self.a11y.press(self.a11y.button("Cancel", root=box))
                 wait_for(lambda: not self.print_boxes() and not self.print_box_on_screen(),
                          what="the print box to close")
-                # The window takes keys again, and no second box came meanwhile.
+                # The window takes its keys again (both presses have been handled by then), and
+                # no second box came.
                 self.click_in_page()
-                self.key(later_key)
-                self.reached_page(later_key)
+                self.key("F6")
+                wait_for(lambda: self.focused(self.field), what="the focus in the address field")
                 self.assertEqual(self.print_boxes(), [])
         self.assertIsNone(self.browser.process.poll())
 
