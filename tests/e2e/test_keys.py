@@ -78,9 +78,13 @@ class KeysTest(unittest.TestCase):
         return x + width // 2, y + height * 2 // 3
 
     def click_in_page(self):
-        """Clicks the page, and waits until the page has seen the click and has the focus:
-        WebKit tells the page of the focus after the click, and can lose a key that comes
-        before."""
+        """Clicks the page, and waits until the page has seen the click and has the focus: WebKit
+        can tell the page of the focus after the click, and a key before that is lost.
+
+        Under load WebKitGTK 2.50 has also been seen to lose the first key typed into the page
+        right after the focus came there from the address field or from the print box: the view
+        gets the key, the page never does. The tests type letters into the page only where the
+        focus came from elsewhere; the window's own keys are taken before the view sees them."""
         x, y = self.page_point()
         # Each click a little away from the last: clicks in one place are a double click.
         self.clicks = getattr(self, "clicks", 0) + 1
@@ -117,8 +121,7 @@ class KeysTest(unittest.TestCase):
 
     def keys_reported(self):
         """The keys the pages have reported, in order, but the modifiers pressed alone."""
-        prefix = self.server.address + "/key/"
-        keys = [unquote(r[len(prefix):]) for r in self.server.requests() if r.startswith(prefix)]
+        keys = [unquote(r.split("/key/", 1)[1]) for r in self.server.requests() if "/key/" in r]
         return [k for k in keys if k.rsplit("+", 1)[-1] not in ("Control", "Alt", "Shift")]
 
     def reached_page(self, key):
@@ -193,15 +196,14 @@ class StopAndThePagesKeys(KeysTest):
                 self.key(key)
                 self.reached_page(reported)
         # A page cannot take the window's keys: Ctrl+L, Alt+D and F6 put the focus in the field
-        # without the page seeing them.
+        # without the page seeing them. (The page seeing the click after each is the mark that
+        # it would have seen the key by then.)
         for key in ("ctrl+l", "alt+d", "F6"):
             with self.subTest(key=key):
                 self.click_in_page()
                 self.key(key)
                 wait_for(lambda: self.focused(self.field), what="the focus in the address field")
         self.click_in_page()
-        self.key("y")
-        self.reached_page("y")
         reported = self.keys_reported()
         for key in ("ctrl+l", "alt+d", "F6"):
             self.assertNotIn(key, reported)
@@ -324,7 +326,9 @@ class OtherLayouts(KeysTest):
     def test_the_letter_keys_work_by_their_place_on_a_cyrillic_layout(self):
         url = self.visit("/page", CORAL)
         self.click_in_page()
-        # The key of L gives д here, and that of R к.
+        # The key of L gives д here, and that of R к. Without Ctrl the letter is the page's, as it is.
+        self.key("Cyrillic_de")
+        self.reached_page("д")
         self.key("ctrl+Cyrillic_de")
         wait_for(lambda: self.focused(self.field) and self.selection() == (0, len(url)),
                  what="the whole address selected in the focused field")
@@ -332,10 +336,6 @@ class OtherLayouts(KeysTest):
         self.key("ctrl+Cyrillic_ka")
         wait_for(lambda: len(self.server.requests(url)) == asked + 1, what="the page asked for again")
         self.shows(CORAL)
-        # Without Ctrl the letter is the page's, as it is.
-        self.click_in_page()
-        self.key("Cyrillic_de")
-        self.reached_page("д")
 
 
 if __name__ == "__main__":
