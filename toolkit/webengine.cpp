@@ -15,6 +15,7 @@
 #include "toolkit/downloads.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/sandbox.h"
+#include "toolkit/sessionfiles.h"
 #include "toolkit/startup.h"
 #include "toolkit/waylandsocket.h"
 
@@ -24,10 +25,12 @@ TK_DEFINE_GPTR_DELETER(WebKitMemoryPressureSettings, webkit_memory_pressure_sett
 
 namespace {
 
-// The compositor's socket is made reachable for the sandbox before GTK opens it, and before any
-// thread runs; the sandbox check runs while GTK starts; WebKit's network process starts (with
-// the context) while the forms are built.
+// The environment that keeps session files off the disk is set first, before any thread runs or
+// GL starts; the compositor's socket is made reachable for the sandbox before GTK opens it; the
+// sandbox check runs while GTK starts; WebKit's network process starts (with the context) while
+// the forms are built.
 [[maybe_unused]] const bool kStartsEarly =
+    AddStartupStep(StartupPhase::BeforeDisplay, KeepSessionFilesOffDisk) &&
     AddStartupStep(StartupPhase::BeforeDisplay, [] { SandboxReachesWaylandSocket(); }) &&
     AddStartupStep(StartupPhase::BeforeDisplay, StartSandboxProbe) &&
     AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); });
@@ -51,6 +54,18 @@ unsigned DefaultLimitMiB() {
   return static_cast<unsigned>(std::clamp<unsigned long long>(ram_mib / 4, kLeastLimitMiB, kMostLimitMiB));
 }
 
+// A session's data lives in memory: in the engine's own (an ephemeral manager), or, where the
+// session has a folder in memory, in files there, which the engine needs for some of it (an
+// IndexedDB record with a Blob fails without). Cookies stay in the engine's memory either way:
+// no cookie file is ever named.
+RefPtr<WebKitWebsiteDataManager> NewDataManager() {
+  const std::string& folder = SessionFolder();
+  if (folder.empty()) return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  const std::string data = folder + "/data", cache = folder + "/cache";
+  return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+}
+
 RefPtr<WebKitWebContext> NewContext() {
   // The engine ends a web process whose own measure passes the limit (the kill threshold is a
   // share of it; by default none, and the first measure comes after 30 s).
@@ -58,7 +73,7 @@ RefPtr<WebKitWebContext> NewContext() {
   webkit_memory_pressure_settings_set_memory_limit(memory.get(), PageMemoryLimit());
   webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
   webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
-  const auto data = RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  const RefPtr<WebKitWebsiteDataManager> data = NewDataManager();
   RefPtr<WebKitWebContext> context = RefPtr<WebKitWebContext>::Adopt(WEBKIT_WEB_CONTEXT(g_object_new(
       WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings", memory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context.get(), SandboxAvailable());
