@@ -1,7 +1,8 @@
-// The web engine as the process's web views share it: one ephemeral WebKit context (one
-// browsing session, stored nowhere), sandboxed where the system can run the sandbox, with a
-// memory limit for each page's web process. The module registers start-up steps so that what
-// the first page needs starts with the program.
+// The web engine as the process's web views share it: one WebKit context for one browsing
+// session that keeps nothing on disk (its data in the engine's memory, or in the session's
+// folder in memory where there is one: sessionfiles.h), sandboxed where the system can run the
+// sandbox, with a memory limit for each page's web process. The module registers start-up steps
+// so that what the first page needs starts with the program.
 #pragma once
 
 #include <webkit2/webkit2.h>
