@@ -33,8 +33,9 @@ GtkWidget* NewView(WebKitWebContext* context) {
   // (ComposedView.WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn shows it). Drawing
   // without it shows the page from its first row, and also starts faster and smaller where the
   // GL is a software one.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  NoSpeculativeConnections(settings);
   return view;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/downloads.h"
@@ -22,6 +23,7 @@
 namespace tk {
 
 TK_DEFINE_GPTR_DELETER(WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free);
+TK_DEFINE_GPTR_DELETER(WebKitFeatureList, webkit_feature_list_unref);
 
 namespace {
 
@@ -93,6 +95,19 @@ std::string ReadText(const std::string& path) {
 WebKitWebContext* SharedWebContext() {
   static const RefPtr<WebKitWebContext> context = NewContext();
   return context.get();
+}
+
+void NoSpeculativeConnections(WebKitSettings* settings) {
+  // The engine's names for them (WebKitGTK 2.42 and later); a version without one has nothing to
+  // turn off there.
+  static constexpr std::string_view kSpeculative[] = {"LinkPreconnect", "LinkPreconnectEarlyHints",
+                                                      "LinkDNSPrefetch", "LinkPrefetch"};
+  const GPtr<WebKitFeatureList> features(webkit_settings_get_all_features());
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    if (std::ranges::find(kSpeculative, webkit_feature_get_identifier(feature)) != std::end(kSpeculative))
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
 }
 
 void SetPageMemoryLimit(unsigned mebibytes) { ChosenLimit() = mebibytes; }

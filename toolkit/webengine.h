@@ -14,6 +14,12 @@ namespace tk {
 // The shared context, made on first use, with its downloads put to the user (downloads.h).
 WebKitWebContext* SharedWebContext();
 
+// Turns off in the settings what would reach hosts a page only names in a hint, before or
+// without loading anything from them: <link rel=preconnect>, dns-prefetch and prefetch, and the
+// preconnects a server's early hints ask for. A name looked up or a connection opened tells the
+// network of a site the user never visited.
+void NoSpeculativeConnections(WebKitSettings* settings);
+
 // The most memory a page's web process may use, in MiB: a page that passes it has its process
 // ended by the engine (the view says so). By default a quarter of the machine's memory, at
 // least 1 GiB and at most 4 GiB. Takes effect for the context made after the call: set it

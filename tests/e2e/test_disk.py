@@ -37,7 +37,8 @@ from harness.diskwatch import DiskWatch, unavailable_reason
 
 CLONE_NEWNS, CLONE_NEWNET = 0x20000, 0x40000000
 MS_BIND, MS_REC, MS_PRIVATE, MNT_DETACH = 0x1000, 0x4000, 0x40000, 0x2
-SIOCGIFFLAGS, SIOCSIFFLAGS, IFF_UP = 0x8913, 0x8914, 0x1
+SIOCGIFFLAGS, SIOCSIFFLAGS, SIOCSIFADDR, IFF_UP = 0x8913, 0x8914, 0x8916, 0x1
+SECOND_ADDRESS = "10.255.255.1"
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 # The form's client area (Unit1.form): the window is that and the menu bar above it.
 CLIENT_HEIGHT, ADDRESS_FIELD_X, ADDRESS_FIELD_MIDDLE = 366, 300, 11
@@ -186,6 +187,7 @@ MEDIA_PAGE = """<!DOCTYPE html><html><head><title>media</title>{icon}
 <video id="mp4" muted autoplay src="/clip.mp4"></video>
 <video id="webm" muted autoplay src="/clip.webm"></video>
 <img id="image" src="/large.png">
+<img id="named" src="http://asked.test/pixel.png">
 <script>{report}
 const played = video => new Promise((ok, fail) => {{
   const check = () => {{ if (video.currentTime > 0 || video.ended) ok(); }};
@@ -228,6 +230,11 @@ const played = video => new Promise((ok, fail) => {{
   await step("large image", () => new Promise((ok, fail) => {{
     const image = document.getElementById("image");
     const done = () => image.naturalWidth === {image_width} ? ok() : fail(new Error("width " + image.naturalWidth));
+    if (image.complete) done(); else {{ image.onload = done; image.onerror = () => fail(new Error("not loaded")); }}
+  }}));
+  await step("a host by name", () => new Promise((ok, fail) => {{
+    const image = document.getElementById("named");
+    const done = () => image.naturalWidth === 16 ? ok() : fail(new Error("width " + image.naturalWidth));
     if (image.complete) done(); else {{ image.onload = done; image.onerror = () => fail(new Error("not loaded")); }}
   }}));
   location.href = "/form";
@@ -276,6 +283,7 @@ class Pages:
             "/clip.webm": ("video/webm", self.webm),
             "/large.png": ("image/png", self.image),
             "/icon.png": ("image/png", self.icon),
+            "/pixel.png": ("image/png", self.icon),
         }
         self.submitted = (html, SUBMITTED_PAGE.format(**fill).encode())
         pages = self
@@ -365,6 +373,10 @@ class DiskAvoidance(unittest.TestCase):
             request = struct.pack("16sh", b"lo", 0)
             flags = struct.unpack("16sh", fcntl.ioctl(control, SIOCGIFFLAGS, request))[1]
             fcntl.ioctl(control, SIOCSIFFLAGS, struct.pack("16sh", b"lo", flags | IFF_UP))
+            # An address besides 127.0.0.1, as any machine on a network has: without one the C
+            # library's name lookups (AI_ADDRCONFIG) give up before asking any server.
+            address = struct.pack("=H2s4s8x", socket.AF_INET, b"\0\0", socket.inet_aton(SECOND_ADDRESS))
+            fcntl.ioctl(control, SIOCSIFADDR, struct.pack("16s16s", b"lo:1", address))
 
     def test_a_session_leaves_nothing_of_itself_on_disk_and_asks_for_nothing_unasked(self):
         session = uuid.uuid4().hex
@@ -408,13 +420,18 @@ class DiskAvoidance(unittest.TestCase):
             failed = {what: detail for what, (ok, detail) in pages.reports.items() if not ok}
             self.assertEqual(failed, {})
             expected = {"cookie", "localStorage", "indexedDB record", "indexedDB Blob", "CacheStorage",
-                        "service worker", "WebGL", "mp4 video", "webm video", "large image", "done"}
+                        "service worker", "WebGL", "mp4 video", "webm video", "large image", "a host by name",
+                        "done"}
             self.assertEqual(set(pages.reports), expected)
             self.assertIn(f"form-{session}".encode(), pages.posted)
         with self.subTest("no connection the pages did not ask for"):
-            self.assertEqual(dns.queries, [])
+            # The one name a page asked for was looked up and reached (so lookups and requests
+            # are seen), and no other: not those of the prefetch and preconnect links, nor any
+            # the browser would ask of its own.
+            self.assertEqual(set(dns.queries), {"asked.test"})
             self.assertEqual(https.connections, [])
-            self.assertEqual(sorted({host for host, _ in pages.requests}), ["localhost"])
+            self.assertEqual({host for host, _ in pages.requests}, {"localhost", "asked.test"})
+            self.assertEqual({path for host, path in pages.requests if host == "asked.test"}, {"/pixel.png"})
         with self.subTest("the whole disk was watched"):
             self.assertFalse(report["overflow"])
             self.assertIn("/", report["marked"])
