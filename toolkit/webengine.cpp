@@ -1,6 +1,7 @@
 #include "toolkit/webengine.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +65,10 @@ RefPtr<WebKitWebsiteDataManager> NewDataManager() {
   const std::string& folder = SessionFolder();
   if (folder.empty()) return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
   const std::string data = folder + "/data", cache = folder + "/cache";
+  // The engine would keep its HTTP cache there too, which in a folder in memory is memory that
+  // can grow to hundreds of MiB, where an ephemeral session keeps none (the pages' own memory
+  // cache stays). A file where the engine makes the cache's folder leaves it without one.
+  if (mkdir(cache.c_str(), 0700) == 0) std::ofstream(cache + "/WebKitCache");
   return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
 }

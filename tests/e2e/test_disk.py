@@ -399,6 +399,9 @@ class DiskAvoidance(unittest.TestCase):
 
         home = Home(runtime=self.runtime)
         self.addCleanup(home.remove)
+        # As on a desktop where any GStreamer program has run: the sandbox lets a page's process
+        # write GStreamer's registry only where its folder is there already.
+        os.makedirs(os.path.join(home.path, ".cache", "gstreamer-1.0"))
         # Its output goes to memory too: the file is the test's, not the browser's.
         browser = Browser(self.display, home, launcher=watch.launcher(), output_dir=self.runtime)
         self.addCleanup(browser.kill_leftovers)
@@ -440,6 +443,10 @@ class DiskAvoidance(unittest.TestCase):
         with self.subTest("nothing on disk but the desktop's plugin registry"):
             allowed = os.path.join(home.path, ".cache", "gstreamer-1.0", "registry.")
             self.assertEqual([w["path"] for w in on_disk if not w["path"].startswith(allowed)], [])
+        with self.subTest("no HTTP cache in memory"):
+            # The engine's disk cache (its folder WebKitCache) would grow with every page in the
+            # session's folder, which is memory; the pages' stores are all there should be.
+            self.assertEqual([w["path"] for w in report["writes"] if "/WebKitCache/" in w["path"]], [])
         with self.subTest("the home holds nothing of the session"):
             self.assertEqual(self.files_holding(home.path, markers), {})
         with self.subTest("the runtime directory is left as it was found"):
