@@ -399,8 +399,8 @@ class DiskAvoidance(unittest.TestCase):
 
         home = Home(runtime=self.runtime)
         self.addCleanup(home.remove)
-        # As on a desktop where any GStreamer program has run: the sandbox lets a page's process
-        # write GStreamer's registry only where its folder is there already.
+        # As on a desktop where any GStreamer program has run (in a home with no ~/.cache, the
+        # sandboxed web process writes no registry at all).
         os.makedirs(os.path.join(home.path, ".cache", "gstreamer-1.0"))
         # Its output goes to memory too: the file is the test's, not the browser's.
         browser = Browser(self.display, home, launcher=watch.launcher(), output_dir=self.runtime)
