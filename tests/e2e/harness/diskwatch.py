@@ -47,11 +47,17 @@ def fanotify_init():
 
 
 def unavailable_reason():
-    """Why fanotify cannot watch here, or None where it can."""
+    """Why fanotify cannot watch the root file system here, or None where it can."""
     try:
-        os.close(fanotify_init())
+        group = fanotify_init()
     except OSError as error:
         return f"fanotify is not allowed here ({error.strerror}): run as root, outside a container that forbids it"
+    try:
+        if libc.fanotify_mark(group, FAN_MARK_ADD | FAN_MARK_FILESYSTEM, FAN_MODIFY | FAN_CLOSE_WRITE, -100,
+                              b"/") != 0:
+            return f"fanotify cannot watch the root file system here ({os.strerror(ctypes.get_errno())})"
+    finally:
+        os.close(group)
     return None
 
 
