@@ -13,7 +13,12 @@ video, a large image, a form and dns-prefetch/preconnect/prefetch links; each pa
 the server whether its part worked. Every page carries a string of the session's own, which
 no file on disk may hold afterwards, nor the shader's constants, nor bytes of the media or image.
 
-Needs root (fanotify and namespaces); skipped, with the reason, where they are not allowed."""
+Needs root (fanotify and namespaces); skipped, with the reason, where they are not allowed.
+
+The webm clip (tests/data/clip-vp8.webm, 2 s of 64x48 at 10 frames a second, 5.4 KB) was made once with
+  gst-launch-1.0 videotestsrc num-buffers=20 pattern=ball ! video/x-raw,width=64,height=48,framerate=10/1 !
+    vp8enc ! webmmux ! filesink location=clip-vp8.webm
+(gstreamer1.0-tools from Debian, installed only for that)."""
 
 import ctypes
 import fcntl
