@@ -454,6 +454,11 @@ class DiskAvoidance(unittest.TestCase):
             self.assertEqual([w["path"] for w in report["writes"] if "/WebKitCache/" in w["path"]], [])
         with self.subTest("the home holds nothing of the session"):
             self.assertEqual(self.files_holding(home.path, markers), {})
+            # Folders and empty files too, which the watcher (it sees writes) does not.
+            entries = {os.path.relpath(os.path.join(folder, name), home.path)
+                       for folder, folders, names in os.walk(home.path) for name in folders + names}
+            registry = {entry for entry in entries if entry.startswith(".cache/gstreamer-1.0/registry.")}
+            self.assertEqual(entries - registry, {".cache", ".cache/gstreamer-1.0"})
         with self.subTest("the runtime directory is left as it was found"):
             self.assertEqual(self.leftovers(), [])
 
