@@ -68,6 +68,8 @@ FindBar::FindBar(GtkOverlay* overlay, std::function<WebKitWebView*()> view)
   auto connected = [&](gpointer object) { connected_.push_back(std::make_unique<WeakRef<GObject>>(G_OBJECT(object))); };
   Connect<&FindBar::FieldChanged>(field_, "search-changed", this);
   Connect<&FindBar::FieldKeyPressed>(field_, "key-press-event", this);
+  Connect<&FindBar::FieldClicked>(field_, "button-press-event", this);
+  Connect<&FindBar::FieldSelectionChanged>(field_, "notify::selection-bound", this);
   Connect<&FindBar::PreviousClicked>(previous, "clicked", this);
   Connect<&FindBar::NextClicked>(next, "clicked", this);
   Connect<&FindBar::CloseClicked>(close, "clicked", this);
@@ -102,12 +104,14 @@ void FindBar::Open() {
   gtk_widget_show(bar_.get());
   gtk_widget_grab_focus(field_);
   gtk_editable_select_region(GTK_EDITABLE(field_), 0, -1);
+  keep_field_selected_ = true;
   Search();  // the page may have changed since
 }
 
 void FindBar::Close() {
   if (!IsOpen()) return;
   const bool had_focus = HasFocus();
+  keep_field_selected_ = false;
   gtk_widget_hide(bar_.get());
   if (WebKitFindController* controller = Controller()) webkit_find_controller_search_finish(controller);
   if (WebKitWebView* view = view_(); view && had_focus) gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -176,11 +180,14 @@ void FindBar::ShowCount() {
   if (shown != gtk_label_get_text(GTK_LABEL(count_label_))) gtk_label_set_text(GTK_LABEL(count_label_), shown.c_str());
 }
 
-void FindBar::FoundText(guint) {
+void FindBar::FoundText(guint match_count) {
   const Step step = pending_.empty() ? Step::First : pending_.front();
   if (!pending_.empty()) pending_.pop_front();
   answered_ = pending_.empty();
-  const guint count = count_ > 0 ? count_ : 1;  // counted later: at least this one
+  // The answer to the latest search carries its count (stepping on, the engine says 1), and may
+  // come before the count asked for: no "No matches" for a moment.
+  if (step == Step::First && answered_ && counts_pending_ > 0) count_ = match_count;
+  const guint count = count_ > 0 ? count_ : 1;
   switch (step) {
     case Step::First:
       index_ = 1;
@@ -213,7 +220,20 @@ void FindBar::CountedMatches(guint match_count) {
 
 void FindBar::FieldChanged() { Search(); }
 
+void FindBar::FieldSelectionChanged(GParamSpec*) {
+  // A match selected in the page takes the primary selection, and GTK's entry gives its own
+  // selection up with it: the last search stays selected until the user types or clicks.
+  if (keep_field_selected_ && !gtk_editable_get_selection_bounds(GTK_EDITABLE(field_), nullptr, nullptr))
+    gtk_editable_select_region(GTK_EDITABLE(field_), 0, -1);
+}
+
+gboolean FindBar::FieldClicked(GdkEventButton*) {
+  keep_field_selected_ = false;
+  return FALSE;
+}
+
 gboolean FindBar::FieldKeyPressed(GdkEventKey* event) {
+  keep_field_selected_ = false;
   if (!IsEnter(event->keyval)) return FALSE;
   if (event->state & GDK_SHIFT_MASK)
     Previous();
@@ -222,8 +242,15 @@ gboolean FindBar::FieldKeyPressed(GdkEventKey* event) {
   return TRUE;
 }
 
-void FindBar::PreviousClicked() { Previous(); }
-void FindBar::NextClicked() { Next(); }
+void FindBar::PreviousClicked() {
+  keep_field_selected_ = false;
+  Previous();
+}
+
+void FindBar::NextClicked() {
+  keep_field_selected_ = false;
+  Next();
+}
 void FindBar::CloseClicked() { Close(); }
 
 }  // namespace tk

@@ -53,6 +53,8 @@ class FindBar {
 
   void FieldChanged();
   gboolean FieldKeyPressed(GdkEventKey* event);
+  gboolean FieldClicked(GdkEventButton* event);
+  void FieldSelectionChanged(GParamSpec* property);
   void PreviousClicked();
   void NextClicked();
   void CloseClicked();
@@ -70,6 +72,7 @@ class FindBar {
   guint count_ = 0;       // matches of text_ in the page, as the engine counted them
   guint index_ = 0;       // the current one, from 1; 0 when there is none
   bool answered_ = false;  // the engine has answered the last search
+  bool keep_field_selected_ = false;  // opened, and the user has not acted in the field since
   std::vector<std::unique_ptr<WeakRef<GObject>>> connected_;  // what the bar's handlers are connected to
 };
 

@@ -74,13 +74,41 @@ class FindAndZoom(unittest.TestCase):
                  what=f"'{selection}' selected and the count '{count}' (it is {self.last_report('selection')!r},"
                       f" {self.count()!r})")
 
+    def listen_to_the_count(self):
+        """What a screen reader hears from the count as it changes: the events of the status bar
+        role, each as the text it carries."""
+        from gi.repository import Atspi
+        heard = []
+
+        def hear(event):
+            try:
+                if event.source.get_role() == Atspi.Role.STATUS_BAR and isinstance(event.any_data, str):
+                    heard.append(event.any_data)
+            except Exception:  # a source gone meanwhile
+                pass
+
+        listener = Atspi.EventListener.new(hear)
+        for event_type in ("object:property-change:accessible-name", "object:text-changed:insert"):
+            listener.register(event_type)
+            self.addCleanup(listener.deregister, event_type)
+        return heard
+
+    @staticmethod
+    def dispatch_events():
+        from gi.repository import GLib
+        while GLib.MainContext.default().iteration(False):
+            pass
+
     def test_find_counts_moves_through_the_matches_wraps_and_closes(self):
         self.open_page("/words")
+        heard = self.listen_to_the_count()
         self.keys("ctrl+f")
         field = self.a11y.find(self.a11y.main_window(), self.a11y.pyatspi.ROLE_TEXT, "Find in page")
         wait_for(lambda: field.getState().contains(self.a11y.pyatspi.STATE_FOCUSED), what="the find field focused")
         self.display.type_text(self.window, "tarn")
         self.shows("first:Tarn", "1 of 3")
+        wait_for(lambda: self.dispatch_events() or "1 of 3" in heard, what=f"the count announced (heard {heard})")
+        self.assertNotIn("No matches", heard, "a search that finds announced nothing found on its way")
         for keys, selection, count in [
             (["Return"], "second:TARN", "2 of 3"),
             (["Return"], "third:tarn", "3 of 3"),
@@ -106,7 +134,7 @@ class FindAndZoom(unittest.TestCase):
         field = self.a11y.find(self.a11y.main_window(), self.a11y.pyatspi.ROLE_TEXT, "Find in page")
         wait_for(lambda: self.a11y.text(field) == "tarn", what="the last search in the field")
         self.display.type_text(self.window, "one")
-        wait_for(lambda: self.a11y.text(field) == "one", what="the typed text in place of the last search")
+        wait_for(lambda: self.a11y.text(field) == "one", what=f"the typed text in place of the last search (the field has {self.a11y.text(field)!r})")
         self.shows(":one", "1 of 1")
 
     def test_zoom_keys_and_ctrl_wheel_change_the_pages_css_width_and_hold_on_the_next_page(self):

@@ -198,11 +198,11 @@ TEST_F(FindAndZoom, EscClosesTheBarAndOpeningAgainOffersTheLastSearch) {
   ASSERT_TRUE(BarOpen());
   EXPECT_EQ(Focus(), Field());
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(Field())), "tarn");
+  // Searched again from the top.
+  EXPECT_TRUE(Shows("first:Tarn", "1 of 3"));
   int start = -1, end = -1;
   EXPECT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(Field()), &start, &end));
   EXPECT_EQ(std::make_pair(start, end), std::make_pair(0, 4));
-  // Searched again from the top.
-  EXPECT_TRUE(Shows("first:Tarn", "1 of 3"));
 }
 
 TEST_F(FindAndZoom, TheBarsPartsHaveNamesAScreenReaderReads) {
