@@ -11,10 +11,12 @@ constexpr auto kOptions = static_cast<WebKitFindOptions>(WEBKIT_FIND_OPTIONS_CAS
 // Counting stops here: past it the count says "more than".
 constexpr guint kMostCounted = 1000;
 
-constexpr const char* kStyle =
-    ".find-bar { background-color: @theme_bg_color; border: 1px solid @borders; border-top: none;"
-    " border-radius: 0 0 5px 5px; padding: 4px; }"
-    ".find-bar label { padding: 0 6px; min-width: 7em; }";
+// A box hanging from the top edge of the view, in the theme's colours; the count keeps its
+// width as it changes, so that the buttons do not move under the pointer.
+constexpr const char* kBarStyle =
+    "box { background-color: @theme_bg_color; border: 1px solid @borders; border-top: none;"
+    " border-radius: 0 0 5px 5px; padding: 4px; }";
+constexpr const char* kCountStyle = "label { padding: 0 6px; min-width: 7em; }";
 
 void Name(GtkWidget* widget, const char* name) { atk_object_set_name(gtk_widget_get_accessible(widget), name); }
 
@@ -26,12 +28,11 @@ GtkWidget* NewButton(const char* label, const char* name) {
   return button;
 }
 
-void Style(GtkWidget* bar) {
+void Style(GtkWidget* widget, const char* style) {
   RefPtr<GtkCssProvider> css = RefPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), kStyle, -1, nullptr);
-  gtk_style_context_add_class(gtk_widget_get_style_context(bar), "find-bar");
-  gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(bar), GTK_STYLE_PROVIDER(css.get()),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  gtk_css_provider_load_from_data(css.get(), style, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
 bool IsEnter(guint keyval) { return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter; }
@@ -44,11 +45,12 @@ FindBar::FindBar(GtkOverlay* overlay, std::function<WebKitWebView*()> view)
       field_(gtk_search_entry_new()),
       count_label_(gtk_label_new(nullptr)) {
   GtkWidget* bar = bar_.get();
-  Style(bar);
+  Style(bar, kBarStyle);
+  Style(count_label_, kCountStyle);
   gtk_widget_set_halign(bar, GTK_ALIGN_END);
   gtk_widget_set_valign(bar, GTK_ALIGN_START);
   gtk_widget_set_margin_end(bar, 16);
-  Name(bar, "Find in page");
+  Name(bar, "Find");
   atk_object_set_role(gtk_widget_get_accessible(bar), ATK_ROLE_TOOL_BAR);
 
   Name(field_, "Find in page");

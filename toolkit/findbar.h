@@ -2,8 +2,9 @@
 // corner: a field, previous and next, the count ("2 of 5", "No matches") and close. It searches
 // as the user types, regardless of case, and wraps around at either end; the current match is
 // scrolled into view and becomes the page's selection. The engine counts the matches; which of
-// them is current is counted here, as the bar steps through them. Nothing of a search outlives
-// the bar.
+// them is current is counted here, as the bar steps through them, so a new search (a change in
+// the field, opening the bar again, a new page) starts at the top of the page. Nothing of a
+// search outlives the bar.
 #pragma once
 
 #include <webkit2/webkit2.h>

@@ -39,12 +39,17 @@ GtkWidget* NewView(WebKitWebContext* context) {
   return view;
 }
 
-// The control's widget: the view, with the find bar and the zoom notice over it.
-GtkWidget* NewOverlay(GtkWidget* view) {
+// The control's widget: the view, with the find bar and the zoom notice over it, in a window of
+// its own as the view alone had, so that what the controls around it draw past their edges (a
+// button's shadow) stays under the page.
+GtkWidget* NewFrame(GtkWidget* view) {
+  GtkWidget* frame = gtk_event_box_new();
   GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(frame), overlay);
   gtk_container_add(GTK_CONTAINER(overlay), view);
+  gtk_widget_show(overlay);
   gtk_widget_show(view);
-  return overlay;
+  return frame;
 }
 
 bool ControlHeld(GdkModifierType modifiers) { return modifiers == GDK_CONTROL_MASK; }
@@ -121,14 +126,14 @@ struct TWebBrowser::ActionCalls {
 };
 
 TWebBrowser::TWebBrowser(Component* owner)
-    : Control(owner, NewOverlay(NewView(SharedWebContext()))),
+    : Control(owner, NewFrame(NewView(SharedWebContext()))),
       loading_([this](const std::string& address) -> std::unique_ptr<loading::PendingCheck> {
         return std::make_unique<HeldCheck>(
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
-      zoom_notice_(GTK_OVERLAY(Widget())),
-      find_bar_(GTK_OVERLAY(Widget()), [this] { return View(); }) {
+      zoom_notice_(Overlay()),
+      find_bar_(Overlay(), [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -154,9 +159,15 @@ TWebBrowser::~TWebBrowser() {
   if (WebKitWebView* view = View()) webkit_web_view_terminate_web_process(view);
 }
 
+GtkOverlay* TWebBrowser::Overlay() const {
+  GtkWidget* frame = Widget();
+  GtkWidget* overlay = frame ? gtk_bin_get_child(GTK_BIN(frame)) : nullptr;
+  return overlay ? GTK_OVERLAY(overlay) : nullptr;
+}
+
 WebKitWebView* TWebBrowser::View() const {
-  GtkWidget* widget = Widget();
-  GtkWidget* view = widget ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+  GtkOverlay* overlay = Overlay();
+  GtkWidget* view = overlay ? gtk_bin_get_child(GTK_BIN(overlay)) : nullptr;
   return view ? WEBKIT_WEB_VIEW(view) : nullptr;
 }
 

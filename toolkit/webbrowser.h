@@ -72,6 +72,8 @@ class TWebBrowser : public Control {
  private:
   struct ActionCalls;  // what each action of the loading machine calls (webbrowser.cpp)
 
+  // What the view lies in, under the find bar and the zoom notice; null when there is no view.
+  GtkOverlay* Overlay() const;
   // Gives a command of the user's to the view, watched (see webwatch.h).
   void Command(loading::Event command);
   void GoToHistoryItem(WebKitBackForwardListItem* item);
