@@ -53,14 +53,15 @@ class FindAndZoom(unittest.TestCase):
 
     def open_page(self, path):
         url = self.server.markup(path, THREE_WORDS)
+        widths, keys = len(self.reports("width")), len(self.reports("key"))
         self.a11y.set_text(self.a11y.address_field(), url)
         self.a11y.press(self.a11y.button("Go"))
-        wait_for(lambda: self.reports("width"), what=f"{path} to load and report")
+        wait_for(lambda: len(self.reports("width")) > widths, what=f"{path} to load and report")
         # Keys go to the page from here.
         x, y, width, height = self.a11y.address_field().queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
         self.display.click(x + 20, y + height + 150)
         self.keys("Shift")
-        wait_for(lambda: self.last_report("key") == "Shift", what="a key reaching the page")
+        wait_for(lambda: self.reports("key")[keys:] == ["Shift"], what="a key reaching the page")
 
     def keys(self, *keys):
         self.display.key(self.window, *keys)
@@ -74,15 +75,15 @@ class FindAndZoom(unittest.TestCase):
                  what=f"'{selection}' selected and the count '{count}' (it is {self.last_report('selection')!r},"
                       f" {self.count()!r})")
 
-    def listen_to_the_count(self):
-        """What a screen reader hears from the count as it changes: the events of the status bar
-        role, each as the text it carries."""
+    def listen(self, role):
+        """What a screen reader hears from widgets of a role as they change: the events it is told
+        of, each as the text it carries (kept until read, so that no timing matters)."""
         from gi.repository import Atspi
         heard = []
 
         def hear(event):
             try:
-                if event.source.get_role() == Atspi.Role.STATUS_BAR and isinstance(event.any_data, str):
+                if event.source.get_role() == role and isinstance(event.any_data, str):
                     heard.append(event.any_data)
             except Exception:  # a source gone meanwhile
                 pass
@@ -93,6 +94,9 @@ class FindAndZoom(unittest.TestCase):
             self.addCleanup(listener.deregister, event_type)
         return heard
 
+    def hears(self, heard, text):
+        wait_for(lambda: self.dispatch_events() or text in heard, what=f"'{text}' announced (heard {heard})")
+
     @staticmethod
     def dispatch_events():
         from gi.repository import GLib
@@ -101,13 +105,14 @@ class FindAndZoom(unittest.TestCase):
 
     def test_find_counts_moves_through_the_matches_wraps_and_closes(self):
         self.open_page("/words")
-        heard = self.listen_to_the_count()
+        from gi.repository import Atspi
+        heard = self.listen(Atspi.Role.STATUS_BAR)
         self.keys("ctrl+f")
         field = self.a11y.find(self.a11y.main_window(), self.a11y.pyatspi.ROLE_TEXT, "Find in page")
         wait_for(lambda: field.getState().contains(self.a11y.pyatspi.STATE_FOCUSED), what="the find field focused")
         self.display.type_text(self.window, "tarn")
         self.shows("first:Tarn", "1 of 3")
-        wait_for(lambda: self.dispatch_events() or "1 of 3" in heard, what=f"the count announced (heard {heard})")
+        self.hears(heard, "1 of 3")
         self.assertNotIn("No matches", heard, "a search that finds announced nothing found on its way")
         for keys, selection, count in [
             (["Return"], "second:TARN", "2 of 3"),
@@ -145,17 +150,16 @@ class FindAndZoom(unittest.TestCase):
             wait_for(lambda: abs(int(self.last_report("width")) - expected) <= 1,
                      what=f"{what}: innerWidth {expected} (it is {self.last_report('width')})")
 
+        from gi.repository import Atspi
+        notices = self.listen(Atspi.Role.NOTIFICATION)
         self.keys("ctrl+plus")
         width_becomes(normal * 100 // 110, "after Ctrl+plus")
-        notice = self.a11y.find(self.a11y.main_window(), self.a11y.pyatspi.ROLE_NOTIFICATION)
-        self.assertEqual(notice.name, "Zoom 110 %")
+        self.hears(notices, "Zoom 110 %")
         self.keys("ctrl+equal")
         width_becomes(normal * 100 // 120, "after Ctrl+=")
 
         # The next page is zoomed as well.
-        before = len(self.reports("width"))
         self.open_page("/second")
-        wait_for(lambda: len(self.reports("width")) > before, what="the second page's width")
         width_becomes(normal * 100 // 120, "on the next page")
 
         self.keys("ctrl+0")
