@@ -10,11 +10,16 @@ constexpr const char* kStyle =
 constexpr guint kShownMs = 3000, kFadeStepMs = 50;
 constexpr double kFadeStep = 0.1;
 
-GtkWidget* NewLabel() {
+constexpr int kMargin = 24;
+
+GtkWidget* NewLabel(GtkAlign edge) {
   GtkWidget* label = gtk_label_new(nullptr);
   gtk_widget_set_halign(label, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(label, GTK_ALIGN_START);
-  gtk_widget_set_margin_top(label, 24);
+  gtk_widget_set_valign(label, edge);
+  if (edge == GTK_ALIGN_END)
+    gtk_widget_set_margin_bottom(label, kMargin);
+  else
+    gtk_widget_set_margin_top(label, kMargin);
   gtk_widget_set_no_show_all(label, TRUE);
   RefPtr<GtkCssProvider> css = RefPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
   gtk_css_provider_load_from_data(css.get(), kStyle, -1, nullptr);
@@ -27,7 +32,7 @@ GtkWidget* NewLabel() {
 
 }  // namespace
 
-Notice::Notice(GtkOverlay* overlay) : label_(NewLabel()) {
+Notice::Notice(GtkOverlay* overlay, GtkAlign edge) : label_(NewLabel(edge)) {
   gtk_overlay_add_overlay(overlay, label_.get());
   gtk_overlay_set_overlay_pass_through(overlay, label_.get(), TRUE);
 }

@@ -12,8 +12,9 @@ namespace tk {
 
 class Notice {
  public:
-  // The notice's widget goes over the main child of overlay, at the top, centred.
-  explicit Notice(GtkOverlay* overlay);
+  // The notice's widget goes over the main child of overlay, centred, near its top edge
+  // (GTK_ALIGN_START) or its bottom edge (GTK_ALIGN_END).
+  explicit Notice(GtkOverlay* overlay, GtkAlign edge = GTK_ALIGN_START);
   Notice(const Notice&) = delete;
   Notice& operator=(const Notice&) = delete;
 

@@ -132,7 +132,7 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
-      zoom_notice_(Overlay()),
+      zoom_notice_(Overlay(), GTK_ALIGN_END),  // clear of the find bar at the top
       find_bar_(Overlay(), [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
