@@ -15,6 +15,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/layout.h"
+#include "toolkit/notice.h"
 #include "toolkit/published.h"
 #include "toolkit/text.h"
 
@@ -89,13 +90,10 @@ class TForm : public Component, public FullScreenHost {
   void ResizeWindow();
   void ClientAllocated(GtkAllocation* allocation);
 
-  void ShowNotice(const UString& text);
-  void HideNotice();
-
   WidgetHandle window_;
   GtkWidget* overlay_;  // the window's content: the box, and the notice over it
   GtkWidget* box_;
-  GtkWidget* notice_;
+  Notice notice_;  // how to leave full screen
   ClientArea client_;
   // While a control fills the window: the widgets hidden for it, to be shown again (held, so
   // that one destroyed meanwhile is still safe to touch).
@@ -103,7 +101,6 @@ class TForm : public Component, public FullScreenHost {
     std::vector<RefPtr<GtkWidget>> hidden;
   };
   std::optional<FullScreen> full_screen_;
-  Timer notice_fade_;
   std::vector<std::function<void()>> close_listeners_;
   int left_ = 0, top_ = 0;
   // Client sizes asked for but not yet allocated: the window resizes asynchronously.
