@@ -75,8 +75,8 @@ CommandHost* CommandHostOf(const Control& control) {
   return nullptr;
 }
 
-void Control::SendHistoryButtonsToWindow() {
-  if (GtkWidget* widget = Widget()) Connect<&Control::ButtonPressed>(widget, "button-press-event", this);
+void Control::SendHistoryButtonsToWindow(GtkWidget* widget) {
+  Connect<&Control::ButtonPressed>(widget, "button-press-event", this);
 }
 
 gboolean Control::ButtonPressed(GdkEventButton* event) {

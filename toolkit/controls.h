@@ -56,9 +56,9 @@ class Control : public Component, public LayoutItem {
   virtual bool Print() { return false; }
 
  protected:
-  // The mouse's back and forward buttons (8 and 9) over the control run the window's Back and
-  // Forward commands.
-  void SendHistoryButtonsToWindow();
+  // The mouse's back and forward buttons (8 and 9) over widget, the control's or one inside it,
+  // run the window's Back and Forward commands.
+  void SendHistoryButtonsToWindow(GtkWidget* widget);
 
  private:
   gboolean ButtonPressed(GdkEventButton* event);

@@ -12,41 +12,14 @@
 
 namespace tk {
 
-namespace {
-
-// The full-screen notice: light text on a dark, rounded, slightly see-through box.
-constexpr const char* kNoticeStyle =
-    "label { background-color: rgba(32, 32, 32, 0.85); color: white; border-radius: 6px;"
-    " padding: 8px 16px; font-size: 110%; }";
-constexpr guint kNoticeShownMs = 3000, kNoticeFadeStepMs = 50;
-constexpr double kNoticeFadeStep = 0.1;
-
-GtkWidget* NewNotice() {
-  GtkWidget* notice = gtk_label_new(nullptr);
-  gtk_widget_set_halign(notice, GTK_ALIGN_CENTER);
-  gtk_widget_set_valign(notice, GTK_ALIGN_START);
-  gtk_widget_set_margin_top(notice, 24);
-  gtk_widget_set_no_show_all(notice, TRUE);
-  RefPtr<GtkCssProvider> css = RefPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), kNoticeStyle, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(notice), GTK_STYLE_PROVIDER(css.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  return notice;
-}
-
-}  // namespace
-
 TForm::TForm(Component* owner)
     : Component(owner),
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this),
       overlay_(gtk_overlay_new()),
       box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
-      notice_(NewNotice()) {
+      notice_(GTK_OVERLAY(overlay_)) {
   gtk_container_add(GTK_CONTAINER(window_.get()), overlay_);
   gtk_container_add(GTK_CONTAINER(overlay_), box_);
-  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), notice_);
-  // The notice never takes a click meant for what is under it.
-  gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay_), notice_, TRUE);
   gtk_widget_show(overlay_);
   gtk_box_pack_end(GTK_BOX(box_), client_.Widget(), TRUE, TRUE, 0);
   gtk_widget_show(box_);
@@ -187,41 +160,17 @@ void TForm::EnterFullScreen(Control& control, const UString& how_to_leave) {
   full_screen_ = std::move(full_screen);
   client_.Fill(control.Widget());
   if (GtkWindow* window = Window()) gtk_window_fullscreen(window);
-  ShowNotice(how_to_leave);
+  notice_.Show(how_to_leave);
 }
 
 void TForm::LeaveFullScreen() {
   if (!full_screen_) return;
   const FullScreen full_screen = std::move(*full_screen_);
   full_screen_.reset();
-  HideNotice();
+  notice_.Hide();
   if (GtkWindow* window = Window()) gtk_window_unfullscreen(window);
   client_.Fill(nullptr);
   for (const RefPtr<GtkWidget>& widget : full_screen.hidden) gtk_widget_show(widget.get());
-}
-
-void TForm::ShowNotice(const UString& text) {
-  gtk_label_set_text(GTK_LABEL(notice_), ToUtf8(text).c_str());
-  gtk_widget_set_opacity(notice_, 1.0);
-  gtk_widget_show(notice_);
-  // Shown for a while, then faded out step by step.
-  notice_fade_.Start(kNoticeShownMs, [this] {
-    notice_fade_.Start(kNoticeFadeStepMs, [this] {
-      const double opacity = gtk_widget_get_opacity(notice_) - kNoticeFadeStep;
-      if (opacity > 0) {
-        gtk_widget_set_opacity(notice_, opacity);
-        return true;
-      }
-      gtk_widget_hide(notice_);
-      return false;
-    });
-    return false;  // the fade has taken the timer over
-  });
-}
-
-void TForm::HideNotice() {
-  notice_fade_.Stop();
-  gtk_widget_hide(notice_);
 }
 
 void TForm::AddCloseListener(std::function<void()> listener) { close_listeners_.push_back(std::move(listener)); }

@@ -16,6 +16,7 @@
 #include "toolkit/controls.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/layout.h"
+#include "toolkit/notice.h"
 #include "toolkit/published.h"
 #include "toolkit/text.h"
 #include "toolkit/windowcommands.h"
@@ -96,13 +97,10 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
   void ResizeWindow();
   void ClientAllocated(GtkAllocation* allocation);
 
-  void ShowNotice(const UString& text);
-  void HideNotice();
-
   WidgetHandle window_;
   GtkWidget* overlay_;  // the window's content: the box, and the notice over it
   GtkWidget* box_;
-  GtkWidget* notice_;
+  Notice notice_;  // how to leave full screen
   ClientArea client_;
   // While a control fills the window: the widgets hidden for it, to be shown again (held, so
   // that one destroyed meanwhile is still safe to touch).
@@ -110,7 +108,6 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
     std::vector<RefPtr<GtkWidget>> hidden;
   };
   std::optional<FullScreen> full_screen_;
-  Timer notice_fade_;
   std::vector<std::function<void()>> close_listeners_;
   WindowCommands commands_{*this};
   // The last key presses no one took, known by their time (one a key), key and modifiers: the

@@ -2,10 +2,14 @@
 
 #include <gio/gio.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <optional>
 
 #include "toolkit/glib_ptr.h"
+#include "toolkit/runtimefolder.h"
+#include "toolkit/sessionfiles.h"
 #include "toolkit/waylandsocket.h"
 
 namespace tk {
@@ -19,6 +23,12 @@ std::optional<Answer> kept;
 
 // The real check, once started and not yet asked for.
 RefPtr<GSubprocess> pending_probe;
+
+// The sandbox leaves a folder in the runtime directory for each web process it starts; those of
+// this process go when it ends, however main returns.
+struct SandboxFoldersRemovedAtExit {
+  ~SandboxFoldersRemovedAtExit() { RemoveSandboxFolders(UserRuntimeDirectory(), getpid()); }
+};
 
 bool Installed(const char* program) { return GPtr<char>(g_find_program_in_path(program)) != nullptr; }
 
@@ -51,6 +61,7 @@ bool ProbeSandbox() {
 bool SandboxAvailable() {
   const SandboxCheck check = SandboxCheckSlot().Current();
   if (!kept || kept->check != check) kept = Answer{check, check()};
+  if (kept->available) static const SandboxFoldersRemovedAtExit cleanup;
   return kept->available;
 }
 

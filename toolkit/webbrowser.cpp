@@ -13,6 +13,7 @@
 #include "toolkit/dryrun.h"
 #include "toolkit/webengine.h"
 #include "toolkit/webpages.h"
+#include "toolkit/zoomlevels.h"
 
 namespace tk {
 namespace {
@@ -34,10 +35,26 @@ GtkWidget* NewView(WebKitWebContext* context) {
   // (ComposedView.WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn shows it). Drawing
   // without it shows the page from its first row, and also starts faster and smaller where the
   // GL is a software one.
-  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  NoSpeculativeConnections(settings);
   return view;
 }
+
+// The control's widget: the view, with the find bar and the zoom notice over it, in a window of
+// its own as the view alone had, so that what the controls around it draw past their edges (a
+// button's shadow) stays under the page.
+GtkWidget* NewFrame(GtkWidget* view) {
+  GtkWidget* frame = gtk_event_box_new();
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(frame), overlay);
+  gtk_container_add(GTK_CONTAINER(overlay), view);
+  gtk_widget_show(overlay);
+  gtk_widget_show(view);
+  return frame;
+}
+
+bool ControlHeld(GdkModifierType modifiers) { return modifiers == GDK_CONTROL_MASK; }
 
 // A certificate check, held by the loading machine's stage that waits for it.
 class HeldCheck : public loading::PendingCheck {
@@ -111,12 +128,14 @@ struct TWebBrowser::ActionCalls {
 };
 
 TWebBrowser::TWebBrowser(Component* owner)
-    : Control(owner, NewView(SharedWebContext())),
+    : Control(owner, NewFrame(NewView(SharedWebContext()))),
       loading_([this](const std::string& address) -> std::unique_ptr<loading::PendingCheck> {
         return std::make_unique<HeldCheck>(
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
-      watch_(WEBKIT_WEB_VIEW(Widget()), [this] { return View(); }) {
+      watch_(View(), [this] { return View(); }),
+      zoom_notice_(Overlay(), GTK_ALIGN_END),  // clear of the find bar at the top
+      find_bar_(Overlay(), [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -130,7 +149,8 @@ TWebBrowser::TWebBrowser(Component* owner)
   Connect<&TWebBrowser::UserActed>(view, "key-press-event", this);
   Connect<&TWebBrowser::FullScreenEntered>(view, "enter-fullscreen", this);
   Connect<&TWebBrowser::FullScreenLeft>(view, "leave-fullscreen", this);
-  SendHistoryButtonsToWindow();
+  Connect<&TWebBrowser::Scrolled>(view, "scroll-event", this);
+  SendHistoryButtonsToWindow(GTK_WIDGET(view));
 }
 
 TWebBrowser::~TWebBrowser() {
@@ -142,9 +162,16 @@ TWebBrowser::~TWebBrowser() {
   if (WebKitWebView* view = View()) webkit_web_view_terminate_web_process(view);
 }
 
+GtkOverlay* TWebBrowser::Overlay() const {
+  GtkWidget* frame = Widget();
+  GtkWidget* overlay = frame ? gtk_bin_get_child(GTK_BIN(frame)) : nullptr;
+  return overlay ? GTK_OVERLAY(overlay) : nullptr;
+}
+
 WebKitWebView* TWebBrowser::View() const {
-  GtkWidget* widget = Widget();
-  return widget ? WEBKIT_WEB_VIEW(widget) : nullptr;
+  GtkOverlay* overlay = Overlay();
+  GtkWidget* view = overlay ? gtk_bin_get_child(GTK_BIN(overlay)) : nullptr;
+  return view ? WEBKIT_WEB_VIEW(view) : nullptr;
 }
 
 void TWebBrowser::Navigate(const UString& URL) {
@@ -245,6 +272,7 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
       break;
     case WEBKIT_LOAD_FINISHED: {
       WebKitWebView* view = View();
+      find_bar_.PageLoaded();
       Feed(loading::Finished{view && webkit_web_view_is_loading(view)});
       break;
     }
@@ -310,6 +338,84 @@ GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
   if (webkit_navigation_action_is_user_gesture(action))
     Feed(loading::OpenInView{EngineObjectOf(webkit_navigation_action_get_request(action))});
   return nullptr;
+}
+
+void TWebBrowser::ZoomIn() { SetZoom(zoom::Next(zoom_percent_)); }
+void TWebBrowser::ZoomOut() { SetZoom(zoom::Previous(zoom_percent_)); }
+void TWebBrowser::ZoomReset() { SetZoom(zoom::kNormal); }
+
+void TWebBrowser::SetZoom(int percent) {
+  WebKitWebView* view = View();
+  if (!view) return;
+  zoom_percent_ = percent;
+  // The view keeps it for every page from now on, also on a fresh web process after a crash
+  // (FindAndZoom.TheZoomHoldsForTheNextPageAndAFreshProcess shows it).
+  webkit_web_view_set_zoom_level(view, percent / 100.0);
+  zoom_notice_.Show(u"Zoom " + FromUtf8(std::to_string(percent)) + u" %");
+}
+
+gboolean TWebBrowser::Scrolled(GdkEventScroll* event) {
+  const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (!ControlHeld(modifiers)) return FALSE;  // the page scrolls
+  double steps = 0;
+  if (event->direction == GDK_SCROLL_UP) steps = -1;
+  if (event->direction == GDK_SCROLL_DOWN) steps = 1;
+  if (event->direction == GDK_SCROLL_SMOOTH) {
+    // A touchpad or a fine wheel: its deltas add up to whole steps.
+    wheel_zoom_ += event->delta_y;
+    steps = static_cast<int>(wheel_zoom_);
+    wheel_zoom_ -= steps;
+  }
+  // Up, away from the user, zooms in.
+  for (; steps < 0; ++steps) ZoomIn();
+  for (; steps > 0; --steps) ZoomOut();
+  return TRUE;
+}
+
+bool TWebBrowser::WindowKeyPressed(const GdkEventKey& key) {
+  const auto modifiers = static_cast<GdkModifierType>(key.state & gtk_accelerator_get_default_mod_mask());
+  const bool shift = modifiers & GDK_SHIFT_MASK;
+  const auto unshifted = static_cast<GdkModifierType>(modifiers & ~GDK_SHIFT_MASK);
+  const guint keyval = gdk_keyval_to_lower(key.keyval);
+  if (!View()) return false;
+  if (ControlHeld(modifiers) && keyval == GDK_KEY_f) {
+    find_bar_.Open();
+    return true;
+  }
+  // The find bar's own keys, while it is open.
+  const bool find_step = (keyval == GDK_KEY_F3 && !unshifted) || (keyval == GDK_KEY_g && ControlHeld(unshifted));
+  if (find_step && find_bar_.IsOpen()) {
+    if (shift)
+      find_bar_.Previous();
+    else
+      find_bar_.Next();
+    return true;
+  }
+  if (keyval == GDK_KEY_Escape && !modifiers && find_bar_.HasFocus()) {
+    find_bar_.Close();
+    return true;
+  }
+  // Zoom: plus is a shifted key on many layouts, so Shift does not matter here.
+  if (!ControlHeld(unshifted)) return false;
+  switch (keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      ZoomIn();
+      return true;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_KP_Subtract:
+      ZoomOut();
+      return true;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
+      ZoomReset();
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace tk

@@ -9,6 +9,10 @@
 //   that passes the memory limit (see webengine.h) is replaced by a page saying so; leaving a
 //   page that grew heavy gives its memory back; print dialogs come only in answer to the user;
 // - an element in full screen gets the whole window from the form (see FullScreenHost);
+// - Ctrl+F opens a find bar over the page (see findbar.h; F3 and Ctrl+G, with Shift backwards,
+//   step through the matches, Esc closes it), and Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl with
+//   the wheel over the page zoom the whole page through the levels of zoomlevels.h; the zoom
+//   holds for every page the view shows from then on, and a notice over the view names it;
 // - a certificate that does not verify stops the load with a page naming the problem, with no
 //   way around it;
 // - a link or script that opens a new window after a click loads in this view (there is one);
@@ -21,7 +25,9 @@
 #include <string>
 
 #include "toolkit/controls.h"
+#include "toolkit/findbar.h"
 #include "toolkit/loading.h"
+#include "toolkit/notice.h"
 #include "toolkit/webwatch.h"
 
 namespace tk {
@@ -58,9 +64,21 @@ class TWebBrowser : public Control {
   // Opens the print box for the page shown, over the view's window.
   bool Print() override;
 
+  // The zoom of every page shown, in percent (100: none).
+  int ZoomPercent() const { return zoom_percent_; }
+  // Zooms to the next larger or smaller level, or back to 100 %, and says so in a notice.
+  void ZoomIn();
+  void ZoomOut();
+  void ZoomReset();
+
+  // The keys of the find bar and of the zoom, wherever the focus is in the window.
+  bool WindowKeyPressed(const GdkEventKey& key) override;
+
  private:
   struct ActionCalls;  // what each action of the loading machine calls (webbrowser.cpp)
 
+  // What the view lies in, under the find bar and the zoom notice; null when there is no view.
+  GtkOverlay* Overlay() const;
   // Gives a command of the user's to the view, watched (see webwatch.h).
   void Command(loading::Event command);
   void GoToHistoryItem(WebKitBackForwardListItem* item);
@@ -72,6 +90,8 @@ class TWebBrowser : public Control {
   gboolean UserActed(GdkEvent* event);
   gboolean FullScreenEntered();
   gboolean FullScreenLeft();
+  gboolean Scrolled(GdkEventScroll* event);
+  void SetZoom(int percent);
 
   void LoadChanged(WebKitLoadEvent event);
   gboolean LoadFailed(WebKitLoadEvent event, char* uri, GError* error);
@@ -85,6 +105,10 @@ class TWebBrowser : public Control {
   ProcessWatch watch_;
   bool user_acted_ = false;                    // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
+  int zoom_percent_ = 100;
+  double wheel_zoom_ = 0;  // smooth scrolling with Ctrl held, not yet a whole step
+  Notice zoom_notice_;
+  FindBar find_bar_;
 };
 
 }  // namespace tk

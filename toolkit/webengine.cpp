@@ -1,6 +1,7 @@
 #include "toolkit/webengine.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,24 +11,29 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/downloads.h"
 #include "toolkit/gtk_support.h"
 #include "toolkit/sandbox.h"
+#include "toolkit/sessionfiles.h"
 #include "toolkit/startup.h"
 #include "toolkit/waylandsocket.h"
 
 namespace tk {
 
 TK_DEFINE_GPTR_DELETER(WebKitMemoryPressureSettings, webkit_memory_pressure_settings_free);
+TK_DEFINE_GPTR_DELETER(WebKitFeatureList, webkit_feature_list_unref);
 
 namespace {
 
-// The compositor's socket is made reachable for the sandbox before GTK opens it, and before any
-// thread runs; the sandbox check runs while GTK starts; WebKit's network process starts (with
-// the context) while the forms are built.
+// The environment that keeps session files off the disk is set first, before any thread runs or
+// GL starts; the compositor's socket is made reachable for the sandbox before GTK opens it; the
+// sandbox check runs while GTK starts; WebKit's network process starts (with the context) while
+// the forms are built.
 [[maybe_unused]] const bool kStartsEarly =
+    AddStartupStep(StartupPhase::BeforeDisplay, KeepSessionFilesOffDisk) &&
     AddStartupStep(StartupPhase::BeforeDisplay, [] { SandboxReachesWaylandSocket(); }) &&
     AddStartupStep(StartupPhase::BeforeDisplay, StartSandboxProbe) &&
     AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); });
@@ -51,6 +57,22 @@ unsigned DefaultLimitMiB() {
   return static_cast<unsigned>(std::clamp<unsigned long long>(ram_mib / 4, kLeastLimitMiB, kMostLimitMiB));
 }
 
+// A session's data lives in memory: in the engine's own (an ephemeral manager), or, where the
+// session has a folder in memory, in files there, which the engine needs for some of it (an
+// IndexedDB record with a Blob fails without). Cookies stay in the engine's memory either way:
+// no cookie file is ever named.
+RefPtr<WebKitWebsiteDataManager> NewDataManager() {
+  const std::string& folder = SessionFolder();
+  if (folder.empty()) return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  const std::string data = folder + "/data", cache = folder + "/cache";
+  // The engine would keep its HTTP cache there too, which in a folder in memory is memory that
+  // can grow to hundreds of MiB, where an ephemeral session keeps none (the pages' own memory
+  // cache stays). A file where the engine makes the cache's folder leaves it without one.
+  if (mkdir(cache.c_str(), 0700) == 0) std::ofstream(cache + "/WebKitCache");
+  return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+}
+
 RefPtr<WebKitWebContext> NewContext() {
   // The engine ends a web process whose own measure passes the limit (the kill threshold is a
   // share of it; by default none, and the first measure comes after 30 s).
@@ -58,7 +80,7 @@ RefPtr<WebKitWebContext> NewContext() {
   webkit_memory_pressure_settings_set_memory_limit(memory.get(), PageMemoryLimit());
   webkit_memory_pressure_settings_set_kill_threshold(memory.get(), 1.0);
   webkit_memory_pressure_settings_set_poll_interval(memory.get(), kMemoryPollSeconds);
-  const auto data = RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
+  const RefPtr<WebKitWebsiteDataManager> data = NewDataManager();
   RefPtr<WebKitWebContext> context = RefPtr<WebKitWebContext>::Adopt(WEBKIT_WEB_CONTEXT(g_object_new(
       WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings", memory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context.get(), SandboxAvailable());
@@ -78,6 +100,19 @@ std::string ReadText(const std::string& path) {
 WebKitWebContext* SharedWebContext() {
   static const RefPtr<WebKitWebContext> context = NewContext();
   return context.get();
+}
+
+void NoSpeculativeConnections(WebKitSettings* settings) {
+  // The engine's names for them (WebKitGTK 2.42 and later); a version without one has nothing to
+  // turn off there.
+  static constexpr std::string_view kSpeculative[] = {"LinkPreconnect", "LinkPreconnectEarlyHints",
+                                                      "LinkDNSPrefetch", "LinkPrefetch"};
+  const GPtr<WebKitFeatureList> features(webkit_settings_get_all_features());
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    if (std::ranges::find(kSpeculative, webkit_feature_get_identifier(feature)) != std::end(kSpeculative))
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+  }
 }
 
 void SetPageMemoryLimit(unsigned mebibytes) { ChosenLimit() = mebibytes; }

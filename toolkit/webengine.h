@@ -1,7 +1,8 @@
-// The web engine as the process's web views share it: one ephemeral WebKit context (one
-// browsing session, stored nowhere), sandboxed where the system can run the sandbox, with a
-// memory limit for each page's web process. The module registers start-up steps so that what
-// the first page needs starts with the program.
+// The web engine as the process's web views share it: one WebKit context for one browsing
+// session that keeps nothing on disk (its data in the engine's memory, or in the session's
+// folder in memory where there is one: sessionfiles.h), sandboxed where the system can run the
+// sandbox, with a memory limit for each page's web process. The module registers start-up steps
+// so that what the first page needs starts with the program.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -12,6 +13,12 @@ namespace tk {
 
 // The shared context, made on first use, with its downloads put to the user (downloads.h).
 WebKitWebContext* SharedWebContext();
+
+// Turns off in the settings what would reach hosts a page only names in a hint, before or
+// without loading anything from them: <link rel=preconnect>, dns-prefetch and prefetch, and the
+// preconnects a server's early hints ask for. A name looked up or a connection opened tells the
+// network of a site the user never visited.
+void NoSpeculativeConnections(WebKitSettings* settings);
 
 // The most memory a page's web process may use, in MiB: a page that passes it has its process
 // ended by the engine (the view says so). By default a quarter of the machine's memory, at

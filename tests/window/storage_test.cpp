@@ -17,15 +17,13 @@ namespace {
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-// Every file under the home, but the graphics driver's shader cache (any GL program writes
-// it; it holds no browsing data).
+// Every file under the home (the GL drivers' shader caches among them: they are off, since a
+// page's WebGL shaders would be written there).
 std::vector<std::string> FilesUnder(const fs::path& home) {
   std::vector<std::string> files;
   if (!fs::exists(home)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(home)) {
-    const std::string path = fs::relative(entry.path(), home).string();
-    if (entry.is_regular_file() && path.rfind(".cache/mesa_shader_cache", 0) != 0) files.push_back(path);
-  }
+  for (const auto& entry : fs::recursive_directory_iterator(home))
+    if (entry.is_regular_file()) files.push_back(fs::relative(entry.path(), home).string());
   return files;
 }
 

@@ -119,13 +119,13 @@ TEST_F(StuckPages, ADialogLoopLeavesNoDialogBehind) {
               200, kNoStore);
   Load("/one");
   Load("/alerts");
-  ASSERT_TRUE(RunUntil([&] { return VisibleChildren(form->WebBrowser1->Widget()) == 1; }));  // the alert
+  ASSERT_TRUE(RunUntil([&] { return VisibleChildren(GTK_WIDGET(view())) == 1; }));  // the alert
   const std::set<pid_t> stuck = WebProcesses();
   Click(form->ButtonBack->Widget());
   ASSERT_TRUE(Requested("/one", 1));
   ASSERT_TRUE(WaitForText(view(), "page one"));
   EXPECT_TRUE(NoneLeft(stuck));
-  EXPECT_TRUE(RunUntil([&] { return VisibleChildren(form->WebBrowser1->Widget()) == 0; }, 1s));
+  EXPECT_TRUE(RunUntil([&] { return VisibleChildren(GTK_WIDGET(view())) == 0; }, 1s));
 }
 
 TEST_F(StuckPages, StopOnAStuckPageShowsThatItDidNotRespondAndReloadLoadsItAgain) {

@@ -17,10 +17,13 @@ class Browser:
 
     PROXY_VARIABLES = ("http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "no_proxy")
 
-    def __init__(self, display, home, extra_env=None, accessible=False, proxy=None, binary=BINARY):
+    def __init__(self, display, home, extra_env=None, accessible=False, proxy=None, binary=BINARY, launcher=(),
+                 output_dir=None):
         """accessible: the browser joins the session bus of the test (run it under dbus-run-session)
         and shows its widgets to AT-SPI. proxy: the address of the HTTP proxy it must use for
-        every web address; without one it uses none, whatever the test's environment says."""
+        every web address; without one it uses none, whatever the test's environment says.
+        launcher: a command that starts the binary, put before it. output_dir: where the file that
+        takes its output lies (by default the system's temporary folder)."""
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("XDG_") and k.lower() not in self.PROXY_VARIABLES
                and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -42,8 +45,8 @@ class Browser:
         self.display = display
         # A file, not a pipe: nobody reads the output while the browser runs, and a full pipe
         # would stop it.
-        self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([binary], env=env, stdout=self.output, stderr=subprocess.STDOUT,
+        self.output = tempfile.TemporaryFile(dir=output_dir)
+        self.process = subprocess.Popen([*launcher, binary], env=env, stdout=self.output, stderr=subprocess.STDOUT,
                                         start_new_session=True)
 
     def log(self):

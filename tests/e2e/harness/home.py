@@ -27,11 +27,10 @@ class Home:
             "XDG_RUNTIME_DIR": self.runtime,
         }
 
-    # Caches that belong to the desktop's libraries, not to the browser, and hold no browsing
-    # data: the GL driver's shader cache (any GL program writes it) and GStreamer's list of its
-    # plugins (any program that asks GStreamer what it can play writes it).
-    DESKTOP_CACHES = (os.path.join(".cache", "mesa_shader_cache") + os.sep,
-                      os.path.join(".cache", "gstreamer-1.0") + os.sep)
+    # The cache that belongs to the desktop's libraries, not to the browser, and holds no
+    # browsing data: GStreamer's list of its plugins (any program that asks GStreamer what it can
+    # play writes it). The GL drivers' shader caches are off: a page's shaders would land there.
+    DESKTOP_CACHES = (os.path.join(".cache", "gstreamer-1.0") + os.sep,)
 
     def files(self):
         """Every file left in the home, but the desktop's caches."""
