@@ -122,7 +122,7 @@ TEST_F(Commands, TheFirstCommandKeyDoesWhatItsButtonDoesAndNothingElse) {
   RecordingDialogs dialogs;
   Load("/page");
   form->Edit1->SetText(u"kept");
-  gtk_widget_grab_focus(form->WebBrowser1->Widget());
+  gtk_widget_grab_focus(GTK_WIDGET(view()));
   const int requests = server.RequestCount("/page");
   SendKey(form->WebBrowser1->Widget(), GDK_KEY_F5);
   ASSERT_TRUE(WaitForLoads());
@@ -132,7 +132,7 @@ TEST_F(Commands, TheFirstCommandKeyDoesWhatItsButtonDoesAndNothingElse) {
   EXPECT_TRUE(observer->Alerts().empty());
   EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(form->Window())));
   EXPECT_EQ(form->Edit1->Text(), u"kept");
-  EXPECT_EQ(gtk_window_get_focus(form->Window()), form->WebBrowser1->Widget());
+  EXPECT_EQ(gtk_window_get_focus(form->Window()), GTK_WIDGET(view()));
 
   // The address field's key: the focus, the whole text selected.
   SendKey(form->WebBrowser1->Widget(), GDK_KEY_l, GDK_CONTROL_MASK);
@@ -158,7 +158,7 @@ TEST_F(Commands, EachKeyRunsTheHandlerOfItsButton) {
       senders.push_back(sender);
       handler(sender);
     };
-  gtk_widget_grab_focus(form->WebBrowser1->Widget());
+  gtk_widget_grab_focus(GTK_WIDGET(view()));
   SendKey(form->WebBrowser1->Widget(), GDK_KEY_F5);  // the first command key: the dry run
   ASSERT_TRUE(WaitForLoads());
   clicks.clear();
