@@ -54,9 +54,15 @@ class StuckPages : public MainForm {
     server.Page("/stuck", kStuckPage, 200, kNoStore);
   }
   std::string Shown() { return ShownText(view()); }
+  // Waits for this page's own load to end: the end of the load before it (a page whose text
+  // already shows) can come after the command, and counting ends would take that one for it.
   void Load(const std::string& path) {
-    form->WebBrowser1->Navigate(tk::FromUtf8(server.Url(path)));
-    ASSERT_TRUE(WaitForLoads());
+    const std::string address = server.Url(path);
+    form->WebBrowser1->Navigate(tk::FromUtf8(address));
+    ASSERT_TRUE(RunUntil([&] {
+      const char* uri = webkit_web_view_get_uri(view());
+      return uri && uri == address && !webkit_web_view_is_loading(view());
+    })) << path << " never ended its load";
   }
   // Loads the stuck page and waits until its script has taken the process.
   void LoadStuckPage() {
@@ -168,7 +174,7 @@ TEST_F(StuckPages, APageThatIsOnlySlowIsNeverEnded) {
   g_signal_handler_disconnect(view(), counting);
   EXPECT_EQ(failed_loads, 1) << "Stop ends the load";
   RunFor(6s);
-  EXPECT_EQ(Shown(), "page one");
+  EXPECT_EQ(Shown(), "page one") << server.RequestCount("/slow") << " requests for /slow";
   EXPECT_EQ(WebProcesses(), before);
 }
 
