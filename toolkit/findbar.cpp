@@ -28,13 +28,6 @@ GtkWidget* NewButton(const char* label, const char* name) {
   return button;
 }
 
-void Style(GtkWidget* widget, const char* style) {
-  RefPtr<GtkCssProvider> css = RefPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), style, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(css.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-}
-
 bool IsEnter(guint keyval) { return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter; }
 
 }  // namespace
@@ -45,8 +38,8 @@ FindBar::FindBar(GtkOverlay* overlay, std::function<WebKitWebView*()> view)
       field_(gtk_search_entry_new()),
       count_label_(gtk_label_new(nullptr)) {
   GtkWidget* bar = bar_.get();
-  Style(bar, kBarStyle);
-  Style(count_label_, kCountStyle);
+  AddStyle(bar, kBarStyle);
+  AddStyle(count_label_, kCountStyle);
   gtk_widget_set_halign(bar, GTK_ALIGN_END);
   gtk_widget_set_valign(bar, GTK_ALIGN_START);
   gtk_widget_set_margin_end(bar, 16);

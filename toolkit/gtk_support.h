@@ -29,6 +29,9 @@ void Guarded(F&& action) noexcept {
   }
 }
 
+// Gives widget a style sheet of its own, over the theme's.
+void AddStyle(GtkWidget* widget, const char* css);
+
 // Runs actions from the main loop once the event being handled is done, each inside the
 // guard. Actions still pending when it goes are dropped, so none outlives its owner.
 class DeferredCalls {

@@ -21,10 +21,7 @@ GtkWidget* NewLabel(GtkAlign edge) {
   else
     gtk_widget_set_margin_top(label, kMargin);
   gtk_widget_set_no_show_all(label, TRUE);
-  RefPtr<GtkCssProvider> css = RefPtr<GtkCssProvider>::Adopt(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(css.get(), kStyle, -1, nullptr);
-  gtk_style_context_add_provider(gtk_widget_get_style_context(label), GTK_STYLE_PROVIDER(css.get()),
-                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  AddStyle(label, kStyle);
   // Its name is its text (a label's); the role tells a screen reader to speak it as it appears.
   atk_object_set_role(gtk_widget_get_accessible(label), ATK_ROLE_NOTIFICATION);
   return label;

@@ -134,8 +134,7 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
-      zoom_notice_(Overlay(), GTK_ALIGN_END),  // clear of the find bar at the top
-      find_bar_(Overlay(), [this] { return View(); }) {
+      zoom_notice_(Overlay(), GTK_ALIGN_END) {  // clear of the find bar at the top
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -272,7 +271,7 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
       break;
     case WEBKIT_LOAD_FINISHED: {
       WebKitWebView* view = View();
-      find_bar_.PageLoaded();
+      if (find_bar_) find_bar_->PageLoaded();
       Feed(loading::Finished{view && webkit_web_view_is_loading(view)});
       break;
     }
@@ -379,20 +378,21 @@ bool TWebBrowser::WindowKeyPressed(const GdkEventKey& key) {
   const guint keyval = gdk_keyval_to_lower(key.keyval);
   if (!View()) return false;
   if (ControlHeld(modifiers) && keyval == GDK_KEY_f) {
-    find_bar_.Open();
+    if (!find_bar_) find_bar_ = std::make_unique<FindBar>(Overlay(), [this] { return View(); });
+    find_bar_->Open();
     return true;
   }
   // The find bar's own keys, while it is open.
   const bool find_step = (keyval == GDK_KEY_F3 && !unshifted) || (keyval == GDK_KEY_g && ControlHeld(unshifted));
-  if (find_step && find_bar_.IsOpen()) {
+  if (find_step && find_bar_ && find_bar_->IsOpen()) {
     if (shift)
-      find_bar_.Previous();
+      find_bar_->Previous();
     else
-      find_bar_.Next();
+      find_bar_->Next();
     return true;
   }
-  if (keyval == GDK_KEY_Escape && !modifiers && find_bar_.HasFocus()) {
-    find_bar_.Close();
+  if (keyval == GDK_KEY_Escape && !modifiers && find_bar_ && find_bar_->HasFocus()) {
+    find_bar_->Close();
     return true;
   }
   // Zoom: plus is a shifted key on many layouts, so Shift does not matter here.

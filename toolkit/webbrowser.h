@@ -22,6 +22,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "toolkit/controls.h"
@@ -108,7 +109,8 @@ class TWebBrowser : public Control {
   int zoom_percent_ = 100;
   double wheel_zoom_ = 0;  // smooth scrolling with Ctrl held, not yet a whole step
   Notice zoom_notice_;
-  FindBar find_bar_;
+  // Made when first asked for: most sessions never search, and start-up builds nothing for it.
+  std::unique_ptr<FindBar> find_bar_;
 };
 
 }  // namespace tk

@@ -206,11 +206,11 @@ TEST_F(FindAndZoom, EscClosesTheBarAndOpeningAgainOffersTheLastSearch) {
 }
 
 TEST_F(FindAndZoom, TheBarsPartsHaveNamesAScreenReaderReads) {
+  Show(kThreeWords);
+  Search("tarn", "1 of 3");  // the bar is made when first opened
   for (const char* name : {"Previous match", "Next match", "Close the find bar"})
     EXPECT_NE(Named(browser->Widget(), name, ATK_ROLE_PUSH_BUTTON), nullptr) << name;
   EXPECT_NE(Field(), nullptr);
-  Show(kThreeWords);
-  Search("tarn", "1 of 3");
   // The count's name is what it says, so that a change of it is announced.
   EXPECT_STREQ(atk_object_get_name(gtk_widget_get_accessible(Count())), "1 of 3");
   gtk_button_clicked(GTK_BUTTON(Named(browser->Widget(), "Next match", ATK_ROLE_PUSH_BUTTON)));
