@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "toolkit/forms.h"
-#include "toolkit/menus.h"
-#include "toolkit/stdctrls.h"
-#include "toolkit/webbrowser.h"
+#include "toolkit/web/webbrowser.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/widgets/menus.h"
+#include "toolkit/widgets/stdctrls.h"
 
 class TForm1 : public tk::TForm {
  public:

@@ -1,7 +1,7 @@
 // Tarnwick's entry point: bring the application up, ask for the main window, run until it
 // closes. Whatever escapes is shown to the user; the exit code is 0 either way.
 #include "Unit1.h"
-#include "toolkit/application.h"
+#include "toolkit/widgets/application.h"
 
 int main() {
   using tk::Application;

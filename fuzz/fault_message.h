@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
 
 namespace fuzz_support {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "fuzz/fault_message.h"
-#include "toolkit/exception.h"
-#include "toolkit/formreader.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/core/formreader.h"
 
 namespace {
 
@@ -63,9 +63,12 @@ std::string Value(const tk::PropertyValue& value) {
   using Kind = tk::PropertyValue::Kind;
   switch (value.kind) {
     case Kind::Integer:
-    case Kind::Number: return Number(value);
-    case Kind::Text: return Quote(value.text);
-    case Kind::Identifier: return value.identifier;
+    case Kind::Number:
+      return Number(value);
+    case Kind::Text:
+      return Quote(value.text);
+    case Kind::Identifier:
+      return value.identifier;
     case Kind::List: {
       std::string out = "[";
       for (std::size_t i = 0; i < value.items.size(); ++i) out += (i ? ", " : "") + value.items[i];

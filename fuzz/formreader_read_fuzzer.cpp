@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "fuzz/fault_message.h"
-#include "toolkit/application.h"
-#include "toolkit/exception.h"
-#include "toolkit/formreader.h"
-#include "toolkit/forms.h"
-#include "toolkit/menus.h"
-#include "toolkit/stdctrls.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/core/formreader.h"
+#include "toolkit/widgets/application.h"
+#include "toolkit/widgets/forms.h"
+#include "toolkit/widgets/menus.h"
+#include "toolkit/widgets/stdctrls.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "toolkit/core/address.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "toolkit/address.h"
-#include "toolkit/text.h"
+#include "toolkit/core/text.h"
 
 namespace {
 
@@ -52,7 +53,9 @@ TEST(WebAddress, TypedTextBecomesTheAddressABrowserWouldLoad) {
       // Control characters cannot cut the address short.
       {u"exa\tmple.com\n", "https://example.com"},
       {std::u16string(u"a\0b", 3), "https://a%00b"},
-      {u"a\x01" u"b", "https://a%01b"},
+      {u"a\x01"
+       u"b",
+       "https://a%01b"},
   };
   for (const auto& c : cases) EXPECT_EQ(tk::WebAddressOf(c.typed), c.address) << tk::ToUtf8(c.typed);
 }

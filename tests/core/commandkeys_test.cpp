@@ -1,6 +1,6 @@
 // The window's command keys as a table: each key with its modifiers, and keys that must stay
 // the page's or the field's (the same letters with other modifiers, editing keys).
-#include "toolkit/commandkeys.h"
+#include "toolkit/core/commandkeys.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A download as the user sees it, on its own: its state, its status line and who hears of each
 // change; no engine, no window.
-#include "toolkit/download.h"
+#include "toolkit/core/download.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ TEST(Download, EachEndIsFinalAndSaysHowItEnded) {
     std::string status;
     std::optional<double> fraction;
   } cases[] = {
-      {"done", [](tk::Download& d) { d.Finished(1000000); }, DownloadState::Done,
-       "Done: 1.0" + kNbsp + "MB saved.", 1.0},
+      {"done", [](tk::Download& d) { d.Finished(1000000); }, DownloadState::Done, "Done: 1.0" + kNbsp + "MB saved.",
+       1.0},
       {"failed", [](tk::Download& d) { d.Failed("the disk is full."); }, DownloadState::Failed,
        "Failed: the disk is full.", 0.25},
       {"cancelled", [](tk::Download& d) { d.Cancelled(); }, DownloadState::Cancelled, "Cancelled.", 0.25},
@@ -98,7 +98,7 @@ TEST(Download, AnObserverIsToldUntilItsSubscriptionEndsEvenFromInsideItsOwnCall)
   tk::Subscription second_watch;
   tk::Subscription first_watch = download->Watch([&] {
     ++first;
-    first_watch.End();  // its own, while it runs
+    first_watch.End();   // its own, while it runs
     second_watch.End();  // another's, whose turn has not come
   });
   second_watch = download->Watch([&] { ++second; });

@@ -1,6 +1,6 @@
 // What a handler stands for, from what it did in a dry run: one command of the layer's, with
 // the field's text read as its marker; anything more, or less, stands for nothing.
-#include "toolkit/dryrun.h"
+#include "toolkit/core/dryrun.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +85,12 @@ TEST(DryRun, AClickHandlerStandsForTheOneCommandItGave) {
       {"a fixed address", [&] { browser.Navigate(u"http://home.example/"); }, WindowCommand::Home},
       {"the field's text (Go)", [&] { browser.Navigate(field.Text()); }, std::nullopt},
       {"nothing", [] {}, std::nullopt},
-      {"two commands", [&] {
+      {"two commands",
+       [&] {
          browser.Do(Act::Stop);
          browser.Do(Act::Reload);
-       }, std::nullopt},
+       },
+       std::nullopt},
       {"a message box", [&] { NotedInDryRun(Act::Message, nullptr); }, std::nullopt},
       {"markup", [&] { browser.Do(Act::LoadMarkup); }, std::nullopt},
       {"a script", [&] { browser.Do(Act::RunScript); }, std::nullopt},

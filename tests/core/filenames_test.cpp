@@ -1,9 +1,9 @@
 // The rules for the file name offered for a download: a pure function, tested without GTK.
+#include "toolkit/core/filenames.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "toolkit/filenames.h"
 
 namespace {
 
@@ -16,7 +16,11 @@ std::string Repeat(const std::string& piece, int times) {
 bool IsUtf8(const std::string& text) {
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+    const std::size_t length = lead < 0x80             ? 1
+                               : (lead & 0xE0) == 0xC0 ? 2
+                               : (lead & 0xF0) == 0xE0 ? 3
+                               : (lead & 0xF8) == 0xF0 ? 4
+                                                       : 0;
     if (length == 0 || i + length > text.size()) return false;
     for (std::size_t k = 1; k < length; ++k)
       if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
@@ -48,13 +52,21 @@ TEST(SafeFileName, ServerProposalsBecomePlainSafeNames) {
       {"  padded.txt  ", "padded.txt"},
       {"name.", "name"},
       // Controls, invisible marks and bytes that are not text.
-      {std::string("a\x01" "b\x1F" "c\x7F" "d.txt"), "a_b_c_d.txt"},
+      {std::string("a\x01"
+                   "b\x1F"
+                   "c\x7F"
+                   "d.txt"),
+       "a_b_c_d.txt"},
       {"line\nbreak\r.txt", "line_break_.txt"},
       {std::string("nul\0inside.txt", 14), "nul_inside.txt"},
       {"c1\xC2\x85.txt", "c1_.txt"},
-      {"invoice\xE2\x80\xAE" "fdp.exe", "invoice_fdp.exe"},  // right-to-left override
+      {"invoice\xE2\x80\xAE"
+       "fdp.exe",
+       "invoice_fdp.exe"},  // right-to-left override
       {"zero\xE2\x80\x8Bwidth", "zero_width"},
-      {"bad\xFF" "byte.txt", "bad_byte.txt"},
+      {"bad\xFF"
+       "byte.txt",
+       "bad_byte.txt"},
       {"overlong\xC0\xAF.txt", "overlong__.txt"},
       {"cut \xE6\x97", "cut __"},
       {"a:b?c*<d>|\"e\".txt", "a_b_c__d___e_.txt"},
@@ -85,9 +97,7 @@ TEST(SafeFileName, ServerProposalsBecomePlainSafeNames) {
   }
 }
 
-TEST(SafeFileName, FallbackIsTheCallersChoice) {
-  EXPECT_EQ(tk::SafeFileName("..", "file.bin"), "file.bin");
-}
+TEST(SafeFileName, FallbackIsTheCallersChoice) { EXPECT_EQ(tk::SafeFileName("..", "file.bin"), "file.bin"); }
 
 TEST(PartialFileName, SitsBesideTheNameAndLeavesRoomForTheEnginesSuffix) {
   EXPECT_EQ(tk::PartialFileName("report.pdf"), "report.pdf.part");

@@ -1,12 +1,13 @@
 // The form reader on its own: any component root, classes from the registry, no GTK at all.
+#include "toolkit/core/formreader.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "toolkit/classes.h"
-#include "toolkit/exception.h"
-#include "toolkit/formreader.h"
-#include "toolkit/properties.h"
-#include "toolkit/published.h"
+#include "toolkit/core/classes.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/core/properties.h"
+#include "toolkit/core/published.h"
 
 namespace {
 
@@ -112,10 +113,9 @@ TEST(ComponentClasses, ANameIsRegisteredOnceAndASecondClassOfThatNameIsRefused) 
    public:
     using TPart::TPart;
   };
-  EXPECT_THROW(tk::RegisterComponentClass("TPart", [](tk::Component* owner) -> tk::Component* {
-                 return new TOtherPart(owner);
-               }),
-               tk::Exception);
+  EXPECT_THROW(
+      tk::RegisterComponentClass("TPart", [](tk::Component* owner) -> tk::Component* { return new TOtherPart(owner); }),
+      tk::Exception);
   TAssembly root;
   const tk::Component* made = tk::CreateComponent("TPart", &root);
   EXPECT_EQ(dynamic_cast<const TOtherPart*>(made), nullptr) << "the first registration stands";

@@ -1,6 +1,6 @@
 // The web view's loading machine, told stories as the engine and the user tell them: each step
 // is an event and the answer it must get. The engine's races seen so far are stories here.
-#include "toolkit/loading.h"
+#include "toolkit/core/loading.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "toolkit/runtimefolder.h"
+#include "toolkit/core/runtimefolder.h"
 
 #include <glib.h>
-#include <signal.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

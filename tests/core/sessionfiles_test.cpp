@@ -1,4 +1,4 @@
-#include "toolkit/sessionfiles.h"
+#include "toolkit/core/sessionfiles.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@ TEST(SandboxFolders, OnlyThoseOfTheProcessGoAndLinksAreNotFollowed) {
     const char* name;
     bool removed;
   } cases[] = {
-      {"webkit-123-1", true},    {"webkit-123-10", true},  {"webkit-1234-1", false}, {"webkit-12-3", false},
-      {"webkit-123-", false},    {"webkit-123-1x", false}, {"webkit-123", false},    {"other-123-1", false},
+      {"webkit-123-1", true}, {"webkit-123-10", true},  {"webkit-1234-1", false}, {"webkit-12-3", false},
+      {"webkit-123-", false}, {"webkit-123-1x", false}, {"webkit-123", false},    {"other-123-1", false},
   };
   for (const auto& entry : cases) fs::create_directories(sandbox / entry.name / "inner");
   // A link of the process's own name to a folder elsewhere: the folder stays whole.

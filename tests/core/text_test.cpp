@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "toolkit/core/text.h"
 
-#include "toolkit/text.h"
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -20,7 +20,9 @@ TEST(Text, UnpairedSurrogatesBecomeReplacementCharacters) {
     std::string utf8;
   } cases[] = {
       {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},
-      {std::u16string(1, char16_t(0xDC00)) + u"a", "\xEF\xBF\xBD" "a"},
+      {std::u16string(1, char16_t(0xDC00)) + u"a",
+       "\xEF\xBF\xBD"
+       "a"},
       {std::u16string{u'a', char16_t(0xD83D)}, "a\xEF\xBF\xBD"},
       {std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
   };
@@ -33,8 +35,8 @@ TEST(Text, InvalidUtf8BecomesReplacementCharacters) {
     std::u16string text;
   } cases[] = {
       {"\xFF", u"\uFFFD"},
-      {"a\xC3", u"a\uFFFD"},                 // truncated sequence
-      {"\xC0\xAF", u"\uFFFD\uFFFD"},         // overlong
+      {"a\xC3", u"a\uFFFD"},                    // truncated sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},  // encoded surrogate
       {"\xE4\xBB\x8A!", u"今!"},
   };

@@ -1,4 +1,4 @@
-#include "toolkit/zoomlevels.h"
+#include "toolkit/core/zoomlevels.h"
 
 #include <gtest/gtest.h>
 
@@ -13,14 +13,12 @@ struct Step {
 
 TEST(ZoomLevels, StepsFromAnyValueToTheNeighbouringLevels) {
   const Step steps[] = {
-      {100, 110, 90, 100},
-      {30, 50, 30, 30},       // the smallest level stays the smallest going down
-      {300, 300, 240, 300},   // the largest stays the largest going up
-      {10, 30, 30, 30},       // below the table
-      {1000, 300, 300, 300},  // above it
-      {105, 110, 100, 100},   // between two levels: a tie goes to the smaller
-      {128, 133, 120, 133},
-      {110.00000000000001, 120, 100, 110},  // as the engine gives 1.1 back
+      {100, 110, 90, 100},     {30, 50, 30, 30},                     // the smallest level stays the smallest going down
+      {300, 300, 240, 300},                                          // the largest stays the largest going up
+      {10, 30, 30, 30},                                              // below the table
+      {1000, 300, 300, 300},                                         // above it
+      {105, 110, 100, 100},                                          // between two levels: a tie goes to the smaller
+      {128, 133, 120, 133},    {110.00000000000001, 120, 100, 110},  // as the engine gives 1.1 back
       {66.999999, 80, 50, 67},
   };
   for (const Step& s : steps) {

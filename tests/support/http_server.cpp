@@ -79,7 +79,8 @@ void HttpServer::Handle(SoupServer*, SoupServerMessage* message, const char* pat
   }
   soup_server_message_set_status(message, static_cast<guint>(page->second.status), nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
-  for (const auto& [name, value] : page->second.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : page->second.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY, page->second.body.data(),
                                    page->second.body.size());
   if (page->second.delay_ms == 0) return;
@@ -92,8 +93,8 @@ void HttpServer::Handle(SoupServer*, SoupServerMessage* message, const char* pat
       return G_SOURCE_REMOVE;
     }
   };
-  server->timers_.push_back(
-      g_timeout_add_full(G_PRIORITY_DEFAULT, page->second.delay_ms, Release::Once, g_object_ref(message), g_object_unref));
+  server->timers_.push_back(g_timeout_add_full(G_PRIORITY_DEFAULT, page->second.delay_ms, Release::Once,
+                                               g_object_ref(message), g_object_unref));
 }
 
 }  // namespace testing_support

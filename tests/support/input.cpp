@@ -1,10 +1,10 @@
 #include "support/input.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <X11/extensions/XTest.h>
 #include <gdk/gdkx.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace testing_support {
 namespace {

@@ -45,8 +45,6 @@ void ExpectGoneAfterTest(gpointer object) {
   Watched().push_back(G_OBJECT(object));
 }
 
-void CheckLifetimesAfterEachTest() {
-  testing::UnitTest::GetInstance()->listeners().Append(new LifetimeCheck);
-}
+void CheckLifetimesAfterEachTest() { testing::UnitTest::GetInstance()->listeners().Append(new LifetimeCheck); }
 
 }  // namespace testing_support

@@ -8,7 +8,8 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeo
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool timed_out = false;
   // A timer so that an idle main context still wakes up to look at the clock.
-  const guint tick = g_timeout_add(10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  const guint tick = g_timeout_add(
+      10, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) {
       timed_out = true;

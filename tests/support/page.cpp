@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "support/main_loop.h"
-#include "toolkit/gtk_support.h"
+#include "toolkit/widgets/gtk_support.h"
 
 namespace testing_support {
 
@@ -70,8 +70,8 @@ std::string Evaluate(WebKitWebView* view, const std::string& script) {
   auto done = [](GObject* source, GAsyncResult* async, gpointer data) noexcept {
     const std::unique_ptr<Result> out(static_cast<Result*>(data));
     GError* error = nullptr;
-    const auto value = tk::RefPtr<JSCValue>::Adopt(
-        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error));
+    const auto value =
+        tk::RefPtr<JSCValue>::Adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), async, &error));
     const std::unique_ptr<GError, decltype(&g_error_free)> owned_error(error, g_error_free);
     if (!value) {
       **out = std::string("error: ") + error->message;
@@ -79,7 +79,8 @@ std::string Evaluate(WebKitWebView* view, const std::string& script) {
     }
     JSCValue* js = value.get();
     const std::unique_ptr<char, decltype(&g_free)> text(
-        jsc_value_is_object(js) && !jsc_value_is_array(js) ? jsc_value_to_json(js, 0) : jsc_value_to_string(js), g_free);
+        jsc_value_is_object(js) && !jsc_value_is_array(js) ? jsc_value_to_json(js, 0) : jsc_value_to_string(js),
+        g_free);
     **out = text ? text.get() : "";
   };
   const auto cancellable = tk::RefPtr<GCancellable>::Adopt(g_cancellable_new());
@@ -92,9 +93,7 @@ std::string Evaluate(WebKitWebView* view, const std::string& script) {
   return **result;
 }
 
-std::string ShownText(WebKitWebView* view) {
-  return Evaluate(view, "document.body ? document.body.innerText : ''");
-}
+std::string ShownText(WebKitWebView* view) { return Evaluate(view, "document.body ? document.body.innerText : ''"); }
 
 bool WaitForText(WebKitWebView* view, const std::string& fragment) {
   const auto deadline = std::chrono::steady_clock::now() + 20s;

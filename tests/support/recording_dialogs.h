@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "toolkit/dialogs.h"
+#include "toolkit/widgets/dialogs.h"
 
 namespace testing_support {
 

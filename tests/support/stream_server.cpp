@@ -94,17 +94,16 @@ void StreamServer::Answer(int connection, std::size_t index) {
     found = served != responses_.end();
     if (found) response = served->second;
   }
-  const std::string head =
-      found ? "HTTP/1.1 200 OK\r\n" + response.headers + "Content-Length: " + std::to_string(response.body.size()) +
-                  "\r\nConnection: close\r\n\r\n"
-            : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+  const std::string head = found ? "HTTP/1.1 200 OK\r\n" + response.headers +
+                                       "Content-Length: " + std::to_string(response.body.size()) +
+                                       "\r\nConnection: close\r\n\r\n"
+                                 : "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   const std::size_t end = std::min(response.body.size(), response.cut_after);
   const std::string out = head + response.body.substr(0, end);
   std::size_t written = 0;
   bool left = false;
   while (written < out.size()) {
-    const std::size_t piece_end =
-        written < head.size() ? head.size() : std::min(out.size(), written + response.piece);
+    const std::size_t piece_end = written < head.size() ? head.size() : std::min(out.size(), written + response.piece);
     while (written < piece_end) {
       if (!Ready(connection, POLLOUT, stopping_)) return;
       const ssize_t put = send(connection, out.data() + written, piece_end - written, MSG_NOSIGNAL | MSG_DONTWAIT);

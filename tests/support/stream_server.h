@@ -18,13 +18,13 @@ class StreamServer {
   struct Response {
     std::string headers;  // header lines, each ending in "\r\n"; Content-Length is added
     std::string body;
-    std::size_t piece = 16 * 1024;  // the body goes out in pieces of this size
-    int pause_ms = 0;               // with this pause after each piece
+    std::size_t piece = 16 * 1024;              // the body goes out in pieces of this size
+    int pause_ms = 0;                           // with this pause after each piece
     std::size_t cut_after = std::string::npos;  // the connection closes after this many bytes
   };
   struct Request {
     std::string path;
-    std::size_t sent = 0;     // bytes of the body written
+    std::size_t sent = 0;      // bytes of the body written
     bool client_left = false;  // the client closed the connection before the end
     bool ended = false;        // the response is over, one way or the other
   };

@@ -6,7 +6,7 @@
 
 #include "support/leak_check.h"
 #include "support/lifetimes.h"
-#include "toolkit/application.h"
+#include "toolkit/widgets/application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

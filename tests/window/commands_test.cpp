@@ -8,7 +8,7 @@
 #include "support/http_server.h"
 #include "support/input.h"
 #include "support/recording_dialogs.h"
-#include "toolkit/application.h"
+#include "toolkit/widgets/application.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Downloads from the main window, with the real save dialog: in-process, its settings can be
 // read (modal to the main window, save mode, asks before replacing), and it can be answered.
 // The page's own file chooser is GTK's too.
+#include "toolkit/web/downloads.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +15,8 @@
 #include "main_form.h"
 #include "support/input.h"
 #include "support/stream_server.h"
-#include "toolkit/downloads.h"
-#include "toolkit/savequestion.h"
-#include "toolkit/webengine.h"
+#include "toolkit/web/webengine.h"
+#include "toolkit/widgets/savequestion.h"
 
 namespace {
 

@@ -46,7 +46,13 @@ const std::vector<Expected> kControls = {
     {"ButtonHome", "TButton", {152, 0, 41, 22}, kLeftTop, u"Home", u"Go to Homepage", 8},
     {"Edit1", "TEdit", {192, 0, 249, 22}, {Anchor::Left, Anchor::Top, Anchor::Right}, u"", u"Input URL", 2},
     {"ButtonGo", "TButton", {440, 0, 48, 22}, {Anchor::Top, Anchor::Right}, u"Go", u"Go to URL", 1},
-    {"WebBrowser1", "TWebBrowser", {0, 24, 489, 345}, {Anchor::Left, Anchor::Top, Anchor::Right, Anchor::Bottom}, u"", u"", -1},
+    {"WebBrowser1",
+     "TWebBrowser",
+     {0, 24, 489, 345},
+     {Anchor::Left, Anchor::Top, Anchor::Right, Anchor::Bottom},
+     u"",
+     u"",
+     -1},
 };
 
 tk::Control* ControlNamed(TForm1& form, const std::string& name) {
@@ -107,7 +113,8 @@ TEST_F(MainFormLayout, TabMovesFocusInTabOrder) {
   for (int i = 0; i < 7; ++i) {
     GtkWidget* focus = gtk_window_get_focus(form->Window());
     for (tk::Component* c : form->Components())
-      if (auto* control = dynamic_cast<tk::Control*>(c); control && control->Widget() == focus) order.push_back(c->Name());
+      if (auto* control = dynamic_cast<tk::Control*>(c); control && control->Widget() == focus)
+        order.push_back(c->Name());
     SendKey(form->Edit1->Widget(), GDK_KEY_Tab);
   }
   EXPECT_THAT(order, testing::ElementsAre("ButtonGo", "Edit1", "ButtonReload", "ButtonBack", "ButtonForward",
@@ -152,7 +159,8 @@ TEST_F(MainFormLayout, MenuTreeIsFileEditHelp) {
     EXPECT_FALSE(top->Locked);
     EXPECT_FALSE(top->OnClick);
   }
-  for (tk::TMenuItem* item : {form->MenuItemExit, form->MenuItemSetSource, form->MenuItemDisableRightClick, form->MenuItemAbout}) {
+  for (tk::TMenuItem* item :
+       {form->MenuItemExit, form->MenuItemSetSource, form->MenuItemDisableRightClick, form->MenuItemAbout}) {
     EXPECT_TRUE(item->Locked);
     EXPECT_TRUE(item->OnClick);
   }

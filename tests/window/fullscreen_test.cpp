@@ -60,10 +60,14 @@ class FullScreen : public MainForm {
     const struct {
       const char* name;
       GtkWidget* widget;
-    } parts[] = {{"WebBrowser1", form->WebBrowser1->Widget()}, {"ButtonGo", form->ButtonGo->Widget()},
-                 {"Edit1", form->Edit1->Widget()},             {"ButtonReload", form->ButtonReload->Widget()},
-                 {"ButtonBack", form->ButtonBack->Widget()},   {"ButtonForward", form->ButtonForward->Widget()},
-                 {"ButtonStop", form->ButtonStop->Widget()},   {"ButtonHome", form->ButtonHome->Widget()},
+    } parts[] = {{"WebBrowser1", form->WebBrowser1->Widget()},
+                 {"ButtonGo", form->ButtonGo->Widget()},
+                 {"Edit1", form->Edit1->Widget()},
+                 {"ButtonReload", form->ButtonReload->Widget()},
+                 {"ButtonBack", form->ButtonBack->Widget()},
+                 {"ButtonForward", form->ButtonForward->Widget()},
+                 {"ButtonStop", form->ButtonStop->Widget()},
+                 {"ButtonHome", form->ButtonHome->Widget()},
                  {"MainMenu1", form->MainMenu1->Widget()}};
     for (const auto& part : parts) layout[part.name] = RectOf(part.widget);
     int width = 0, height = 0;
@@ -71,7 +75,9 @@ class FullScreen : public MainForm {
     layout["window"] = {0, 0, width, height};
     return layout;
   }
-  std::string FullScreenElement() { return Evaluate(view(), "String(document.fullscreenElement && document.fullscreenElement.id)"); }
+  std::string FullScreenElement() {
+    return Evaluate(view(), "String(document.fullscreenElement && document.fullscreenElement.id)");
+  }
   void Enter() {
     // A script run by the view counts as the user's gesture, which full screen needs. (A click
     // through the X server does not here: under Xvfb WebKit finds the click's time too old.)
@@ -99,10 +105,11 @@ TEST_F(FullScreen, TheElementFillsTheWholeWindowWithNothingOverIt) {
   const Rect whole{0, 0, gtk_widget_get_allocated_width(window), gtk_widget_get_allocated_height(window)};
   EXPECT_EQ(RectOf(form->WebBrowser1->Widget()), whole);
   EXPECT_FALSE(gtk_widget_is_visible(form->MainMenu1->Widget()));
-  for (tk::Control* control : {static_cast<tk::Control*>(form->ButtonGo), static_cast<tk::Control*>(form->Edit1),
-                               static_cast<tk::Control*>(form->ButtonReload), static_cast<tk::Control*>(form->ButtonBack),
-                               static_cast<tk::Control*>(form->ButtonForward), static_cast<tk::Control*>(form->ButtonStop),
-                               static_cast<tk::Control*>(form->ButtonHome)})
+  for (tk::Control* control :
+       {static_cast<tk::Control*>(form->ButtonGo), static_cast<tk::Control*>(form->Edit1),
+        static_cast<tk::Control*>(form->ButtonReload), static_cast<tk::Control*>(form->ButtonBack),
+        static_cast<tk::Control*>(form->ButtonForward), static_cast<tk::Control*>(form->ButtonStop),
+        static_cast<tk::Control*>(form->ButtonHome)})
     EXPECT_FALSE(gtk_widget_is_visible(control->Widget())) << control->Name();
   // The page sees a viewport of the whole window, and its element fills it.
   EXPECT_EQ(Evaluate(view(), "innerWidth + 'x' + innerHeight"),

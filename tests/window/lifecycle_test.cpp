@@ -1,13 +1,12 @@
-#include <gtest/gtest.h>
-
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include <string>
 
 #include "Unit1.h"
 #include "support/main_loop.h"
-#include "toolkit/application.h"
-#include "toolkit/dialogs.h"
+#include "toolkit/widgets/application.h"
+#include "toolkit/widgets/dialogs.h"
 
 namespace {
 
@@ -62,16 +61,19 @@ TEST(Lifecycle, ABoxNoFormAsksForBelongsToTheMainForm) {
     gtk_widget_show(other.get());
     gtk_window_present(GTK_WINDOW(other.get()));
     RunUntil([&] { return gtk_window_is_active(GTK_WINDOW(other.get())); });
-    const guint watch = g_timeout_add(20, [](gpointer data) -> gboolean {
-      GList* windows = gtk_window_list_toplevels();
-      for (GList* item = windows; item; item = item->next)
-        if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
-          *static_cast<GtkWindow**>(data) = gtk_window_get_transient_for(GTK_WINDOW(item->data));
-          gtk_dialog_response(GTK_DIALOG(item->data), tk::mbOK);
-        }
-      g_list_free(windows);
-      return G_SOURCE_CONTINUE;
-    }, &parent);
+    const guint watch = g_timeout_add(
+        20,
+        [](gpointer data) -> gboolean {
+          GList* windows = gtk_window_list_toplevels();
+          for (GList* item = windows; item; item = item->next)
+            if (GTK_IS_MESSAGE_DIALOG(item->data) && gtk_widget_get_mapped(GTK_WIDGET(item->data))) {
+              *static_cast<GtkWindow**>(data) = gtk_window_get_transient_for(GTK_WINDOW(item->data));
+              gtk_dialog_response(GTK_DIALOG(item->data), tk::mbOK);
+            }
+          g_list_free(windows);
+          return G_SOURCE_CONTINUE;
+        },
+        &parent);
     tk::DialogService().MessageDialog(u"from nowhere", tk::mtInformation, {tk::mbOK}, 0);
     g_source_remove(watch);
     asked = parent == Form1->Window();

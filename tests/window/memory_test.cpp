@@ -10,7 +10,7 @@
 #include "support/http_server.h"
 #include "support/input.h"
 #include "support/recording_dialogs.h"
-#include "toolkit/webengine.h"
+#include "toolkit/web/webengine.h"
 
 namespace {
 

@@ -15,7 +15,8 @@ class Navigation : public MainForm {
  protected:
   void SetUp() override {
     MainForm::SetUp();
-    for (const char* page : {"/one", "/two", "/three"}) server.Page(page, std::string("<p>page ") + (page + 1) + "</p>");
+    for (const char* page : {"/one", "/two", "/three"})
+      server.Page(page, std::string("<p>page ") + (page + 1) + "</p>");
     server.HeldPage("/held");
   }
   std::u16string Address(const std::string& path) { return tk::FromUtf8(server.Url(path)); }

@@ -5,7 +5,7 @@
 #include "main_form.h"
 #include "support/http_server.h"
 #include "support/processes.h"
-#include "toolkit/sandbox.h"
+#include "toolkit/core/sandbox.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "support/input.h"
 #include "support/processes.h"
 #include "support/recording_dialogs.h"
-#include "toolkit/sandbox.h"
+#include "toolkit/core/sandbox.h"
 
 namespace {
 

@@ -40,17 +40,27 @@ TEST_F(MainForm, ThreeHundredPagesInARowLevelOff) {
   std::map<int, long> resident;
   for (int step = 1; step <= 300; ++step) {
     switch (step % 5) {
-      case 0: form->WebBrowser1->Navigate(tk::FromUtf8(server.Url('/' + std::to_string(step % 20)))); break;
-      case 1: form->WebBrowser1->Navigate(tk::FromUtf8(server.Url('/' + std::to_string((step + 7) % 20)))); break;
-      case 2: form->WebBrowser1->GoBack(); break;
-      case 3: form->WebBrowser1->GoForward(); break;
-      case 4: step % 10 == 4 ? form->WebBrowser1->Reload() : form->MenuItemSetSourceClick(nullptr); break;
+      case 0:
+        form->WebBrowser1->Navigate(tk::FromUtf8(server.Url('/' + std::to_string(step % 20))));
+        break;
+      case 1:
+        form->WebBrowser1->Navigate(tk::FromUtf8(server.Url('/' + std::to_string((step + 7) % 20))));
+        break;
+      case 2:
+        form->WebBrowser1->GoBack();
+        break;
+      case 3:
+        form->WebBrowser1->GoForward();
+        break;
+      case 4:
+        step % 10 == 4 ? form->WebBrowser1->Reload() : form->MenuItemSetSourceClick(nullptr);
+        break;
     }
     ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view()); })) << "step " << step;
     if (step == 50 || step == 150 || step == 300) resident[step] = ResidentKiB();
   }
-  std::printf("UI process resident memory: %ld KiB at 50 pages, %ld at 150, %ld at 300\n", resident[50],
-              resident[150], resident[300]);
+  std::printf("UI process resident memory: %ld KiB at 50 pages, %ld at 150, %ld at 300\n", resident[50], resident[150],
+              resident[300]);
   // Levelling off: the last 150 pages may not add a page's worth of memory each (a leaked
   // document of this size is several hundred KiB).
   EXPECT_LT(resident[300] - resident[150], 150 * 64) << "KiB gained over the last 150 pages";

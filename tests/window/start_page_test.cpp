@@ -10,11 +10,14 @@ using namespace testing_support;
 TEST(StartPageText, IsFiveLinesJoinedByLineFeeds) {
   EXPECT_EQ(HomePageUrl.substr(0, 7), u"http://");
   const std::u16string url(HomePageUrl);
-  const std::u16string expected = u"<html><body><font size=\"+3\" color=\"green\">Tarnwick.</font><br>\n"
-                                  u"<font size=\"+2\" color=\"blue\">for Halverd</font><br>\n"
-                                  u"<font size=\"+1\" color=\"red\">Web Browser software.</font><br><br>\n"
-                                  u"<a href=\"" + url + u"\">" + url + u"</a>\n"
-                                  u"</body></html>";
+  const std::u16string expected =
+      u"<html><body><font size=\"+3\" color=\"green\">Tarnwick.</font><br>\n"
+      u"<font size=\"+2\" color=\"blue\">for Halverd</font><br>\n"
+      u"<font size=\"+1\" color=\"red\">Web Browser software.</font><br><br>\n"
+      u"<a href=\"" +
+      url + u"\">" + url +
+      u"</a>\n"
+      u"</body></html>";
   EXPECT_EQ(StartPageHtml, expected);
 }
 

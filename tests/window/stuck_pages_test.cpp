@@ -14,8 +14,8 @@
 
 #include "main_form.h"
 #include "support/http_server.h"
-#include "support/leak_check.h"
 #include "support/input.h"
+#include "support/leak_check.h"
 #include "support/processes.h"
 #include "support/recording_dialogs.h"
 
@@ -62,7 +62,8 @@ class StuckPages : public MainForm {
     ASSERT_TRUE(RunUntil([&] {
       const char* uri = webkit_web_view_get_uri(view());
       return uri && uri == address && !webkit_web_view_is_loading(view());
-    })) << path << " never ended its load";
+    })) << path
+        << " never ended its load";
   }
   // Loads the stuck page and waits until its script has taken the process.
   void LoadStuckPage() {
@@ -115,13 +116,15 @@ TEST_F(StuckPages, ForwardOnAStuckPageTakesEffectAndHistoryGoesOnWorking) {
 int VisibleChildren(GtkWidget* view) {
   int visible = 0;
   gtk_container_forall(
-      GTK_CONTAINER(view), [](GtkWidget* child, gpointer count) { *static_cast<int*>(count) += gtk_widget_get_visible(child); },
-      &visible);
+      GTK_CONTAINER(view),
+      [](GtkWidget* child, gpointer count) { *static_cast<int*>(count) += gtk_widget_get_visible(child); }, &visible);
   return visible;
 }
 
 TEST_F(StuckPages, ADialogLoopLeavesNoDialogBehind) {
-  server.Page("/alerts", "<p>alerts</p><script>addEventListener('load', () => setTimeout(() => { for (;;) alert('again') }, 300))</script>",
+  server.Page("/alerts",
+              "<p>alerts</p><script>addEventListener('load', () => setTimeout(() => { for (;;) alert('again') }, "
+              "300))</script>",
               200, kNoStore);
   Load("/one");
   Load("/alerts");
@@ -165,10 +168,12 @@ TEST_F(StuckPages, APageThatIsOnlySlowIsNeverEnded) {
   ASSERT_TRUE(RunUntil([&] { return server.RequestCount("/slow") == 2; }));
   RunFor(1s);
   int failed_loads = 0;
-  const gulong counting = g_signal_connect(view(), "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer count) {
-    ++*static_cast<int*>(count);
-    return gboolean(FALSE);
-  }), &failed_loads);
+  const gulong counting = g_signal_connect(
+      view(), "load-failed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer count) {
+        ++*static_cast<int*>(count);
+        return gboolean(FALSE);
+      }),
+      &failed_loads);
   Click(form->ButtonStop->Widget());
   ASSERT_TRUE(RunUntil([&] { return !webkit_web_view_is_loading(view()); }, kCommandDeadline));
   g_signal_handler_disconnect(view(), counting);
@@ -181,9 +186,10 @@ TEST_F(StuckPages, APageThatIsOnlySlowIsNeverEnded) {
 TEST_F(StuckPages, LeavingAPageThatAsksBeforeUnloadingIsTheUsersAnswer) {
   // A page that asks "leave this page?" once the user has acted in it. The user's command says
   // "leave": it takes effect at once, by the page's own process, with no question left open.
-  server.Page("/asks",
-              "<style>*{margin:0}</style><div style='width:300px;height:200px'>asks</div>"
-              "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = 'unsaved'; return 'unsaved'; }</script>");
+  server.Page(
+      "/asks",
+      "<style>*{margin:0}</style><div style='width:300px;height:200px'>asks</div>"
+      "<script>onbeforeunload = e => { e.preventDefault(); e.returnValue = 'unsaved'; return 'unsaved'; }</script>");
   Load("/asks");
   ClickAt(form->WebBrowser1->Widget(), 100, 100);
   RunFor(300ms);
@@ -208,8 +214,8 @@ class DialogCounter {
   static bool IsPageDialog(GtkWidget* widget) {
     // GTK's print box is known by its type's name: its header is not part of GTK's own.
     const GType print_dialog = g_type_from_name("GtkPrintUnixDialog");
-    return gtk_widget_get_visible(widget) && ((print_dialog && G_TYPE_CHECK_INSTANCE_TYPE(widget, print_dialog)) ||
-                                              GTK_IS_FILE_CHOOSER_DIALOG(widget));
+    return gtk_widget_get_visible(widget) &&
+           ((print_dialog && G_TYPE_CHECK_INSTANCE_TYPE(widget, print_dialog)) || GTK_IS_FILE_CHOOSER_DIALOG(widget));
   }
   static gboolean Tick(gpointer self) {
     auto* counter = static_cast<DialogCounter*>(self);

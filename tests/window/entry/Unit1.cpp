@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "toolkit/dialogs.h"
-#include "toolkit/exception.h"
+#include "toolkit/core/exception.h"
+#include "toolkit/widgets/dialogs.h"
 
 TForm1* Form1 = nullptr;
 

@@ -1,7 +1,7 @@
 // A stand-in main form whose creation fails, for the tests of the program entry.
 #pragma once
 
-#include "toolkit/forms.h"
+#include "toolkit/widgets/forms.h"
 
 class TForm1 : public tk::TForm {
  public:

@@ -1,0 +1,421 @@
+#include "toolkit/web/webbrowser.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "toolkit/core/address.h"
+#include "toolkit/core/certificates.h"
+#include "toolkit/core/classes.h"
+#include "toolkit/core/dryrun.h"
+#include "toolkit/core/webpages.h"
+#include "toolkit/core/zoomlevels.h"
+#include "toolkit/web/downloads.h"
+#include "toolkit/web/webengine.h"
+
+namespace tk {
+namespace {
+
+[[maybe_unused]] const bool kRegistered = RegisterComponentClass<TWebBrowser>();
+
+// A page's web processes holding more than this of their own (what pages allocated) are heavy:
+// WebKitGTK 2.50 keeps such memory for long after the page is left, whatever its cache and
+// memory-pressure settings say (BareView.WebKitKeepsTheMemoryOfAPageLeftBehind shows it with no
+// page cache), so a command leaving such a page runs on a fresh process.
+constexpr std::uint64_t kHeavyPageBytes = std::uint64_t{512} << 20;
+
+constexpr char16_t kHowToLeaveFullScreen[] = u"Press Esc to leave full screen";
+
+GtkWidget* NewView(WebKitWebContext* context) {
+  GtkWidget* view = webkit_web_view_new_with_context(context);
+  // WebKitGTK 2.50 drawing with GL leaves the top rows of a view that reaches past the bottom
+  // of its window undrawn, as a control laid out to the form's exact coordinates may
+  // (ComposedView.WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn shows it). Drawing
+  // without it shows the page from its first row, and also starts faster and smaller where the
+  // GL is a software one.
+  WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
+  webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  NoSpeculativeConnections(settings);
+  return view;
+}
+
+// The control's widget: the view, with the find bar and the zoom notice over it, in a window of
+// its own as the view alone had, so that what the controls around it draw past their edges (a
+// button's shadow) stays under the page.
+GtkWidget* NewFrame(GtkWidget* view) {
+  GtkWidget* frame = gtk_event_box_new();
+  GtkWidget* overlay = gtk_overlay_new();
+  gtk_container_add(GTK_CONTAINER(frame), overlay);
+  gtk_container_add(GTK_CONTAINER(overlay), view);
+  gtk_widget_show(overlay);
+  gtk_widget_show(view);
+  return frame;
+}
+
+bool ControlHeld(GdkModifierType modifiers) { return modifiers == GDK_CONTROL_MASK; }
+
+// A certificate check, held by the loading machine's stage that waits for it.
+class HeldCheck : public loading::PendingCheck {
+ public:
+  HeldCheck(const std::string& address, std::function<void(GTlsCertificateFlags)> done)
+      : check_(address, std::move(done)) {}
+
+ private:
+  CertificateCheck check_;
+};
+
+// The address a stand-in names, and is shown at: its original's, where that is an address.
+std::string AddressOf(const loading::Original& original) {
+  const auto* address = std::get_if<std::string>(&original);
+  return address ? *address : "";
+}
+
+std::string StandInHtml(const loading::StandIn& stand_in) {
+  struct Html {
+    std::string address;
+    std::string operator()(loading::ProcessCrashed) const { return CrashPage(address); }
+    std::string operator()(loading::MemoryExceeded) const { return MemoryPage(address); }
+    std::string operator()(loading::NotResponding) const { return StoppedPage(address); }
+    std::string operator()(const loading::CertificateInvalid& c) const { return CertificatePage(address, c.problems); }
+  };
+  return std::visit(Html{AddressOf(stand_in.original)}, stand_in.reason);
+}
+
+loading::ProcessEnd ProcessEndOf(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+      return loading::ProcessEnd::EndedByLayer;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return loading::ProcessEnd::MemoryExceeded;
+    default:
+      return loading::ProcessEnd::Crashed;
+  }
+}
+
+loading::EngineObject EngineObjectOf(gpointer object) { return {RefPtr<GObject>(G_OBJECT(object))}; }
+
+}  // namespace
+
+// The calls that carry out each action of the loading machine.
+struct TWebBrowser::ActionCalls {
+  TWebBrowser& browser;
+  WebKitWebView* view;
+
+  void operator()(const loading::LoadAddress& action) const { webkit_web_view_load_uri(view, action.address.c_str()); }
+  void operator()(const loading::LoadMarkup& action) const {
+    const loading::Markup& markup = action.markup;
+    const char* base = markup.base_url.empty() ? nullptr : markup.base_url.c_str();
+    webkit_web_view_load_html(view, markup.content.c_str(), base);
+  }
+  void operator()(const loading::ShowStandIn& action) const {
+    const std::string address = AddressOf(action.stand_in.original);
+    webkit_web_view_load_alternate_html(view, StandInHtml(action.stand_in).c_str(),
+                                        address.empty() ? "about:blank" : address.c_str(), nullptr);
+  }
+  void operator()(const loading::ReloadView&) const { webkit_web_view_reload(view); }
+  void operator()(const loading::LoadHistoryItem& action) const {
+    webkit_web_view_go_to_back_forward_list_item(view, WEBKIT_BACK_FORWARD_LIST_ITEM(action.item.object.get()));
+  }
+  void operator()(const loading::LoadRequest& action) const {
+    webkit_web_view_load_request(view, WEBKIT_URI_REQUEST(action.request.object.get()));
+  }
+  void operator()(const loading::StopLoading&) const { webkit_web_view_stop_loading(view); }
+  void operator()(const loading::ProbeProcess& action) const {
+    browser.watch_.Probe([self = &browser, original = action.original] { self->Feed(loading::Unanswered{original}); });
+  }
+};
+
+TWebBrowser::TWebBrowser(Component* owner)
+    : Control(owner, NewFrame(NewView(SharedWebContext()))),
+      loading_([this](const std::string& address) -> std::unique_ptr<loading::PendingCheck> {
+        return std::make_unique<HeldCheck>(
+            address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
+      }),
+      watch_(View(), [this] { return View(); }),
+      zoom_notice_(Overlay(), GTK_ALIGN_END) {  // clear of the find bar at the top
+  WebKitWebView* view = View();
+  Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
+  Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
+  Connect<&TWebBrowser::WebProcessTerminated>(view, "web-process-terminated", this);
+  Connect<&TWebBrowser::CertificateFailed>(view, "load-failed-with-tls-errors", this);
+  Connect<&TWebBrowser::NewWindowRequested>(view, "create", this);
+  DownloadWhatCannotBeShown(view);
+  Connect<&TWebBrowser::ScriptDialog>(view, "script-dialog", this);
+  Connect<&TWebBrowser::PrintRequested>(view, "print", this);
+  Connect<&TWebBrowser::UserActed>(view, "button-press-event", this);
+  Connect<&TWebBrowser::UserActed>(view, "key-press-event", this);
+  Connect<&TWebBrowser::FullScreenEntered>(view, "enter-fullscreen", this);
+  Connect<&TWebBrowser::FullScreenLeft>(view, "leave-fullscreen", this);
+  Connect<&TWebBrowser::Scrolled>(view, "scroll-event", this);
+  SendHistoryButtonsToWindow(GTK_WIDGET(view));
+}
+
+TWebBrowser::~TWebBrowser() {
+  FullScreenLeft();
+  // A page whose script holds its process would keep it running after the program has gone,
+  // until WebKitGTK 2.50's own watchdog ends it 10 s later
+  // (BareProgram.WebKitLeavesAStuckPagesProcessRunningAfterItsProgramHasGone shows it): it ends
+  // with its view.
+  if (WebKitWebView* view = View()) webkit_web_view_terminate_web_process(view);
+}
+
+GtkOverlay* TWebBrowser::Overlay() const {
+  GtkWidget* frame = Widget();
+  GtkWidget* overlay = frame ? gtk_bin_get_child(GTK_BIN(frame)) : nullptr;
+  return overlay ? GTK_OVERLAY(overlay) : nullptr;
+}
+
+WebKitWebView* TWebBrowser::View() const {
+  GtkOverlay* overlay = Overlay();
+  GtkWidget* view = overlay ? gtk_bin_get_child(GTK_BIN(overlay)) : nullptr;
+  return view ? WEBKIT_WEB_VIEW(view) : nullptr;
+}
+
+void TWebBrowser::Navigate(const UString& URL) {
+  if (NotedInDryRun(Act::Navigate, this, URL)) return;
+  if (!View()) return;
+  const std::optional<std::string> address = WebAddressOf(URL);
+  if (address) Command(loading::Navigate{*address});
+}
+
+void TWebBrowser::GoBack() {
+  if (NotedInDryRun(Act::GoBack, this)) return;
+  WebKitWebView* view = View();
+  if (!view || !webkit_web_view_can_go_back(view)) return;
+  GoToHistoryItem(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view)));
+}
+
+void TWebBrowser::GoForward() {
+  if (NotedInDryRun(Act::GoForward, this)) return;
+  WebKitWebView* view = View();
+  if (!view || !webkit_web_view_can_go_forward(view)) return;
+  GoToHistoryItem(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view)));
+}
+
+void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
+  // The entry itself, not "one back": WebKit moves its place in the history when it starts
+  // going there, so a command given again after its process ended would go one step too far.
+  Command(loading::GoToHistoryItem{EngineObjectOf(item)});
+}
+
+void TWebBrowser::Reload() {
+  if (NotedInDryRun(Act::Reload, this)) return;
+  if (View()) Command(loading::Reload{});
+}
+
+void TWebBrowser::Stop() {
+  if (NotedInDryRun(Act::Stop, this)) return;
+  if (View()) Feed(loading::Stop{ViewAddress()});
+}
+
+void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl) {
+  if (NotedInDryRun(Act::LoadMarkup, this)) return;
+  if (View()) Command(loading::ShowMarkup{{ToUtf8(Content), ToUtf8(BaseUrl)}});
+}
+
+void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
+  if (NotedInDryRun(Act::RunScript, this)) return;
+  WebKitWebView* view = View();
+  // No page, nothing to run it in; and a view that went before such a script ran would stay
+  // alive (ScriptInAFreshView.WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan).
+  if (!view || !webkit_web_view_get_uri(view)) return;
+  const std::string script = ToUtf8(JavaScript);
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+}
+
+void TWebBrowser::Command(loading::Event command) {
+  // Only where a process is up: the first page of all (at start-up) skips the look at /proc.
+  if (watch_.ProcessUp() && WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
+  watch_.Command([this, command = std::move(command)] { Feed(command); });
+}
+
+loading::Answer TWebBrowser::Feed(loading::Event event) {
+  loading::Answer answer = loading_.Feed(std::move(event));
+  if (WebKitWebView* view = View())
+    for (const loading::Action& action : answer.actions) std::visit(ActionCalls{*this, view}, action);
+  return answer;
+}
+
+bool TWebBrowser::Stoppable() const {
+  WebKitWebView* view = View();
+  return view && (webkit_web_view_is_loading(view) || watch_.CommandPending());
+}
+
+bool TWebBrowser::Print() {
+  WebKitWebView* view = View();
+  if (!view) return false;
+  const RefPtr<WebKitPrintOperation> operation = RefPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view));
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  // Modal: returns once the user has answered the box.
+  webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr);
+  return true;
+}
+
+std::string TWebBrowser::ViewAddress() const {
+  WebKitWebView* view = View();
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri ? uri : "";
+}
+
+void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      Feed(loading::Started{});
+      break;
+    case WEBKIT_LOAD_COMMITTED:
+      user_acted_ = false;  // a new document: the user has not acted in it yet
+      Feed(loading::Committed{});
+      break;
+    case WEBKIT_LOAD_FINISHED: {
+      WebKitWebView* view = View();
+      if (find_bar_) find_bar_->PageLoaded();
+      Feed(loading::Finished{view && webkit_web_view_is_loading(view)});
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+gboolean TWebBrowser::LoadFailed(WebKitLoadEvent, char* uri, GError* error) {
+  const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  return Feed(loading::Failed{uri ? uri : "", cancelled}).failure_handled;
+}
+
+void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason) {
+  if (!View()) return;
+  const loading::ProcessEnd why = ProcessEndOf(reason);
+  if (why != loading::ProcessEnd::EndedByLayer) FullScreenLeft();  // the element went with the process
+  Feed(loading::ProcessEnded{why, ViewAddress()});
+}
+
+gboolean TWebBrowser::ScriptDialog(WebKitScriptDialog* dialog) {
+  // "Leave this page?" while the user's own command leaves it: the command is the answer.
+  if (webkit_script_dialog_get_dialog_type(dialog) != WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM ||
+      !watch_.CommandPending())
+    return FALSE;  // WebKit's own dialog, in the view
+  webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+  return TRUE;
+}
+
+gboolean TWebBrowser::PrintRequested(WebKitPrintOperation*) {
+  // WebKit's print box is modal, and a page printing in a loop opens box after box: a page
+  // prints only in answer to a click or key of the user's in it, once for each.
+  return std::exchange(user_acted_, false) ? FALSE : TRUE;
+}
+
+gboolean TWebBrowser::UserActed(GdkEvent*) {
+  user_acted_ = true;
+  return FALSE;  // the page gets the event as usual
+}
+
+gboolean TWebBrowser::FullScreenEntered() {
+  FullScreenHost* host = FullScreenHostOf(*this);
+  if (!host) return FALSE;  // WebKit's own: the window goes full screen as it is
+  full_screen_host_ = host;
+  host->EnterFullScreen(*this, kHowToLeaveFullScreen);
+  return TRUE;
+}
+
+gboolean TWebBrowser::FullScreenLeft() {
+  FullScreenHost* host = std::exchange(full_screen_host_, nullptr);
+  if (!host) return FALSE;
+  host->LeaveFullScreen();
+  return TRUE;
+}
+
+gboolean TWebBrowser::CertificateFailed(char* uri, GTlsCertificate*, GTlsCertificateFlags errors) {
+  return Feed(loading::CertificateFailed{uri ? uri : "", errors}).failure_handled;
+}
+
+GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
+  // There is one view: what a click would open elsewhere opens here. Without a click it is a
+  // pop-up, and stays blocked.
+  if (webkit_navigation_action_is_user_gesture(action))
+    Feed(loading::OpenInView{EngineObjectOf(webkit_navigation_action_get_request(action))});
+  return nullptr;
+}
+
+void TWebBrowser::ZoomIn() { SetZoom(zoom::Next(zoom_percent_)); }
+void TWebBrowser::ZoomOut() { SetZoom(zoom::Previous(zoom_percent_)); }
+void TWebBrowser::ZoomReset() { SetZoom(zoom::kNormal); }
+
+void TWebBrowser::SetZoom(int percent) {
+  WebKitWebView* view = View();
+  if (!view) return;
+  zoom_percent_ = percent;
+  // The view keeps it for every page from now on, also on a fresh web process after a crash
+  // (FindAndZoom.TheZoomHoldsForTheNextPageAndAFreshProcess shows it).
+  webkit_web_view_set_zoom_level(view, percent / 100.0);
+  zoom_notice_.Show(u"Zoom " + FromUtf8(std::to_string(percent)) + u" %");
+}
+
+gboolean TWebBrowser::Scrolled(GdkEventScroll* event) {
+  const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
+  if (!ControlHeld(modifiers)) return FALSE;  // the page scrolls
+  double steps = 0;
+  if (event->direction == GDK_SCROLL_UP) steps = -1;
+  if (event->direction == GDK_SCROLL_DOWN) steps = 1;
+  if (event->direction == GDK_SCROLL_SMOOTH) {
+    // A touchpad or a fine wheel: its deltas add up to whole steps.
+    wheel_zoom_ += event->delta_y;
+    steps = static_cast<int>(wheel_zoom_);
+    wheel_zoom_ -= steps;
+  }
+  // Up, away from the user, zooms in.
+  for (; steps < 0; ++steps) ZoomIn();
+  for (; steps > 0; --steps) ZoomOut();
+  return TRUE;
+}
+
+bool TWebBrowser::WindowKeyPressed(const GdkEventKey& key) {
+  const auto modifiers = static_cast<GdkModifierType>(key.state & gtk_accelerator_get_default_mod_mask());
+  const bool shift = modifiers & GDK_SHIFT_MASK;
+  const auto unshifted = static_cast<GdkModifierType>(modifiers & ~GDK_SHIFT_MASK);
+  const guint keyval = gdk_keyval_to_lower(key.keyval);
+  if (!View()) return false;
+  if (ControlHeld(modifiers) && keyval == GDK_KEY_f) {
+    if (!find_bar_) find_bar_ = std::make_unique<FindBar>(Overlay(), [this] { return View(); });
+    find_bar_->Open();
+    return true;
+  }
+  // The find bar's own keys, while it is open.
+  const bool find_step = (keyval == GDK_KEY_F3 && !unshifted) || (keyval == GDK_KEY_g && ControlHeld(unshifted));
+  if (find_step && find_bar_ && find_bar_->IsOpen()) {
+    if (shift)
+      find_bar_->Previous();
+    else
+      find_bar_->Next();
+    return true;
+  }
+  if (keyval == GDK_KEY_Escape && !modifiers && find_bar_ && find_bar_->HasFocus()) {
+    find_bar_->Close();
+    return true;
+  }
+  // Zoom: plus is a shifted key on many layouts, so Shift does not matter here.
+  if (!ControlHeld(unshifted)) return false;
+  switch (keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_KP_Add:
+      ZoomIn();
+      return true;
+    case GDK_KEY_minus:
+    case GDK_KEY_underscore:
+    case GDK_KEY_KP_Subtract:
+      ZoomOut();
+      return true;
+    case GDK_KEY_0:
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
+      ZoomReset();
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace tk

@@ -1,0 +1,40 @@
+// The dialog service: modal message boxes. The service in use can be replaced (override.h), so
+// that a test can see what would be shown without a modal box on the screen.
+#pragma once
+
+#include "toolkit/core/override.h"
+#include "toolkit/core/set.h"
+#include "toolkit/core/text.h"
+
+namespace tk {
+
+enum DialogType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum DialogButton {
+  mbYes,
+  mbNo,
+  mbOK,
+  mbCancel,
+  mbAbort,
+  mbRetry,
+  mbIgnore,
+  mbAll,
+  mbNoToAll,
+  mbYesToAll,
+  mbHelp,
+  mbClose
+};
+using DialogButtons = Set<DialogButton>;
+
+class IFMXDialogService {
+ public:
+  virtual ~IFMXDialogService() = default;
+  // Shows text in a modal box with the given buttons and returns the one chosen. A box closed
+  // without a choice answers mbCancel if offered, else the first button offered.
+  virtual DialogButton MessageDialog(const UString& text, DialogType type, DialogButtons buttons, int help_context) = 0;
+};
+
+// The service in use: the GTK one unless replaced.
+IFMXDialogService& DialogService();
+Overridable<IFMXDialogService*>& DialogServiceSlot();
+
+}  // namespace tk
