@@ -21,6 +21,7 @@
 #include "support/page.h"
 #include "support/processes.h"
 #include "support/stream_server.h"
+#include "support/test_form.h"
 #include "toolkit/web/webbrowser.h"
 #include "toolkit/widgets/forms.h"
 #include "toolkit/widgets/gtk_support.h"
@@ -212,16 +213,13 @@ class EngineDefaultView : public tk::Control {
 
 TEST(ComposedView, WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn) {
   const auto context = tk::RefPtr<WebKitWebContext>::Adopt(webkit_web_context_new_ephemeral());
-  tk::TForm form(nullptr);
+  ExpectGoneAfterTest(context.get());
+  TestForm form;
   form.SetClientWidth(484);
   form.SetClientHeight(366);
-  auto* view = new EngineDefaultView(&form, context.get());
-  for (gpointer made : {gpointer(form.Window()), gpointer(view->View()), gpointer(context.get())})
-    ExpectGoneAfterTest(made);
-  view->SetParent(&form);
+  auto* view = form.Add<EngineDefaultView>({0, 24, 489, 345}, context.get());
   view->SetSizePlatformDefault(false);
-  view->SetBounds({0, 24, 489, 345});
-  form.Show();
+  ASSERT_TRUE(form.ShowAndWait());
   LoadWatcher loads(view->View());
   webkit_web_view_load_html(
       view->View(), "<body style='margin:0;background:#fff'><div style='height:10px;background:#f00'></div>", nullptr);

@@ -16,9 +16,9 @@
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/stream_server.h"
+#include "support/test_form.h"
 #include "toolkit/web/webbrowser.h"
 #include "toolkit/web/webengine.h"
-#include "toolkit/widgets/forms.h"
 #include "toolkit/widgets/savequestion.h"
 
 namespace {
@@ -76,14 +76,10 @@ const std::string kAttachment =
 class Downloads : public testing::Test {
  protected:
   void SetUp() override {
-    browser = new tk::TWebBrowser(&form);
-    browser->SetParent(&form);
-    browser->SetBounds({0, 0, 400, 300});
-    form.Show();
-    ExpectGoneAfterTest(form.Window());
-    ExpectGoneAfterTest(browser->View());
     g_signal_connect(tk::SharedWebContext(), "download-started", G_CALLBACK(Started), nullptr);
     folder = tk::TakeText(g_dir_make_tmp("downloads-XXXXXX", nullptr));
+    browser = form.Add<tk::TWebBrowser>({0, 0, 400, 300});
+    ASSERT_TRUE(form.ShowAndWait());
   }
   void TearDown() override {
     g_signal_handlers_disconnect_by_func(tk::SharedWebContext(), reinterpret_cast<gpointer>(Started), nullptr);
@@ -154,7 +150,7 @@ class Downloads : public testing::Test {
     });
   }
 
-  tk::TForm form{nullptr};
+  TestForm form;
   tk::TWebBrowser* browser = nullptr;
   StreamServer server;
   std::shared_ptr<Questions> questions = std::make_shared<Questions>();

@@ -7,12 +7,11 @@
 
 #include "support/http_server.h"
 #include "support/input.h"
-#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/processes.h"
+#include "support/test_form.h"
 #include "toolkit/web/webbrowser.h"
-#include "toolkit/widgets/forms.h"
 
 namespace {
 
@@ -61,15 +60,11 @@ GtkWidget* WithRole(GtkWidget* root, AtkRole role) {
 class FindAndZoom : public testing::Test {
  protected:
   void SetUp() override {
-    browser = new tk::TWebBrowser(&form);
-    browser->SetParent(&form);
-    browser->SetBounds({0, 0, 600, 400});
+    browser = form.Add<tk::TWebBrowser>({0, 0, 600, 400});
     browser->SetSizePlatformDefault(false);
     form.SetClientWidth(600);
     form.SetClientHeight(400);
-    form.Show();
-    ExpectGoneAfterTest(form.Window());
-    ExpectGoneAfterTest(view());
+    ASSERT_TRUE(form.ShowAndWait());
   }
   WebKitWebView* view() const { return browser->View(); }
   GtkWidget* Field() const { return Named(browser->Widget(), "Find in page", ATK_ROLE_TEXT); }
@@ -113,7 +108,7 @@ class FindAndZoom : public testing::Test {
     return width;
   }
 
-  tk::TForm form{nullptr};
+  TestForm form;
   tk::TWebBrowser* browser = nullptr;
   HttpServer server;
   int pages = 0;

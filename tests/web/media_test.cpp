@@ -9,12 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/stream_server.h"
+#include "support/test_form.h"
 #include "toolkit/web/webbrowser.h"
-#include "toolkit/widgets/forms.h"
 
 namespace {
 
@@ -26,13 +25,9 @@ std::string Clip() {
 }
 
 TEST(Media, AnH264ClipPlaysItsPlayingEventFiresAndItsTimeAdvances) {
-  tk::TForm form{nullptr};
-  auto* browser = new tk::TWebBrowser(&form);
-  browser->SetParent(&form);
-  browser->SetBounds({0, 0, 320, 240});
-  form.Show();
-  ExpectGoneAfterTest(form.Window());
-  ExpectGoneAfterTest(browser->View());
+  TestForm form;
+  auto* browser = form.Add<tk::TWebBrowser>({0, 0, 320, 240});
+  ASSERT_TRUE(form.ShowAndWait());
   StreamServer server;
   const std::string clip = Clip();
   ASSERT_GT(clip.size(), 1000u);

@@ -10,14 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/stream_server.h"
+#include "support/test_form.h"
 #include "toolkit/core/runtimefolder.h"
 #include "toolkit/core/sessionfiles.h"
 #include "toolkit/web/webbrowser.h"
-#include "toolkit/widgets/forms.h"
 
 namespace {
 
@@ -63,13 +62,9 @@ TEST(SessionFiles, AnIndexedDBBlobIsStoredInTheSessionFolderAndNothingOfItInTheH
   EXPECT_EQ(fs::path(folder).parent_path(), tk::RuntimeFolder());
   EXPECT_STREQ(g_getenv("TMPDIR"), folder.c_str());
 
-  tk::TForm form{nullptr};
-  auto* browser = new tk::TWebBrowser(&form);
-  browser->SetParent(&form);
-  browser->SetBounds({0, 0, 320, 240});
-  form.Show();
-  ExpectGoneAfterTest(form.Window());
-  ExpectGoneAfterTest(browser->View());
+  TestForm form;
+  auto* browser = form.Add<tk::TWebBrowser>({0, 0, 320, 240});
+  ASSERT_TRUE(form.ShowAndWait());
   StreamServer server;
   const std::string mark = "blob-" + std::to_string(g_get_real_time());
   server.Serve("/page", {"Content-Type: text/html\r\n",

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "support/http_server.h"
-#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
 #include "support/recording_dialogs.h"
-#include "toolkit/widgets/forms.h"
+#include "support/test_form.h"
 
 namespace {
 
@@ -16,17 +15,13 @@ using namespace testing_support;
 class BrowserInWindow : public testing::Test {
  protected:
   void SetUp() override {
-    browser = new tk::TWebBrowser(&form);
-    browser->SetParent(&form);
-    browser->SetBounds({0, 0, 400, 300});
-    form.Show();
-    ExpectGoneAfterTest(form.Window());
-    ExpectGoneAfterTest(view());
+    browser = form.Add<tk::TWebBrowser>({0, 0, 400, 300});
+    ASSERT_TRUE(form.ShowAndWait());
   }
   WebKitWebView* view() const { return browser->View(); }
   std::string BodyText() { return ShownText(view()); }
 
-  tk::TForm form{nullptr};
+  TestForm form;
   tk::TWebBrowser* browser = nullptr;
 };
 

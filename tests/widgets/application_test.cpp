@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "support/input.h"
-#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/recording_dialogs.h"
+#include "support/test_form.h"
 #include "toolkit/widgets/stdctrls.h"
 
 namespace {
@@ -25,19 +25,14 @@ TEST(Application, AnExceptionFromAHandlerIsShownAndTheLoopGoesOn) {
   };
   for (const auto& c : cases) {
     RecordingDialogs dialogs;
-    tk::TForm form(nullptr);
-    auto* button = new tk::TButton(&form);
-    button->SetParent(&form);
-    button->SetBounds({0, 0, 60, 24});
-    ExpectGoneAfterTest(form.Window());
-    ExpectGoneAfterTest(button->Widget());
+    TestForm form;
+    auto* button = form.Add<tk::TButton>({0, 0, 60, 24});
     int clicks = 0;
     button->OnClick = [&](tk::Component*) {
       ++clicks;
       c.raise();
     };
-    form.Show();
-    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(button->Widget()); }));
+    ASSERT_TRUE(form.ShowAndWait());
 
     Click(button->Widget());
     ASSERT_TRUE(RunUntil([&] { return !dialogs.Shown().empty(); }));

@@ -8,8 +8,8 @@
 
 #include "support/input.h"
 #include "support/main_loop.h"
+#include "support/test_form.h"
 #include "toolkit/widgets/dialogs.h"
-#include "toolkit/widgets/forms.h"
 #include "toolkit/widgets/menus.h"
 #include "toolkit/widgets/stdctrls.h"
 
@@ -51,19 +51,15 @@ class BoxWatch {
 
 // A form with a button, a field and a menu (Help > About), each asking for a box.
 struct AskingForm {
-  tk::TForm form{nullptr};
-  tk::TButton* button = new tk::TButton(&form);
-  tk::TEdit* edit = new tk::TEdit(&form);
+  TestForm form;
+  tk::TButton* button = form.Add<tk::TButton>({0, 0, 60, 24});
+  tk::TEdit* edit = form.Add<tk::TEdit>({0, 30, 100, 24});
   tk::TMainMenu* menu = new tk::TMainMenu(&form);
   tk::TMenuItem* help = new tk::TMenuItem(&form);
   tk::TMenuItem* about = new tk::TMenuItem(&form);
   std::function<void()> ask = [] { tk::DialogService().MessageDialog(u"asked", tk::mtInformation, {tk::mbOK}, 0); };
 
   AskingForm() {
-    button->SetParent(&form);
-    button->SetBounds({0, 0, 60, 24});
-    edit->SetParent(&form);
-    edit->SetBounds({0, 30, 100, 24});
     menu->SetParent(&form);
     help->SetParent(menu);
     help->SetText(u"Help");
@@ -72,15 +68,14 @@ struct AskingForm {
     button->OnClick = [this](tk::Component*) { ask(); };
     about->OnClick = [this](tk::Component*) { ask(); };
     edit->OnKeyDown = [this](tk::Component*, std::uint16_t&, char16_t&, tk::ShiftState) { ask(); };
-    form.Show();
   }
 };
 
 TEST(DialogOwner, ABoxBelongsToTheFormWhoseEventAsksForItWhateverWindowIsActive) {
   AskingForm mine;
   AskingForm other;
-  ASSERT_TRUE(RunUntil(
-      [&] { return gtk_widget_get_mapped(mine.edit->Widget()) && gtk_widget_get_mapped(other.edit->Widget()); }));
+  ASSERT_TRUE(mine.form.ShowAndWait());
+  ASSERT_TRUE(other.form.ShowAndWait());
   // There is no window manager: the other window is made the active one by hand.
   gtk_window_present(other.form.Window());
   ASSERT_TRUE(RunUntil([&] { return gtk_window_is_active(other.form.Window()); }));

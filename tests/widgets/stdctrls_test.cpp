@@ -8,6 +8,7 @@
 #include "support/input.h"
 #include "support/lifetimes.h"
 #include "support/main_loop.h"
+#include "support/test_form.h"
 #include "toolkit/widgets/forms.h"
 
 namespace {
@@ -34,18 +35,13 @@ TEST(KeyCodes, EnterKeysAreAllThirteenAndCharactersAreNotKeys) {
 class EditInWindow : public testing::Test {
  protected:
   void SetUp() override {
-    edit = new tk::TEdit(&form);
-    edit->SetParent(&form);
-    edit->SetBounds({0, 0, 200, 24});
+    edit = form.Add<tk::TEdit>({0, 0, 200, 24});
     edit->OnKeyDown = [this](tk::Component* sender, std::uint16_t& key, char16_t& key_char, tk::ShiftState shift) {
       EXPECT_EQ(sender, edit);
       seen.push_back({key, key_char, shift});
       if (swallow) key = 0, key_char = 0;
     };
-    form.Show();
-    ExpectGoneAfterTest(form.Window());
-    ExpectGoneAfterTest(edit->Widget());
-    ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(edit->Widget()); }));
+    ASSERT_TRUE(form.ShowAndWait());
     gtk_widget_grab_focus(edit->Widget());
   }
 
@@ -54,7 +50,7 @@ class EditInWindow : public testing::Test {
     char16_t key_char;
     tk::ShiftState shift;
   };
-  tk::TForm form{nullptr};
+  TestForm form;
   tk::TEdit* edit = nullptr;
   std::vector<Seen> seen;
   bool swallow = false;
