@@ -7,15 +7,12 @@ its own."""
 
 import unittest
 
-from harness import (Accessibility, Browser, Display, Home, PageServer, split_into_lines, text_likeness,
-                     wait_for)
+from harness import FILLS_THE_VIEW, BrowserCase, split_into_lines, text_likeness, wait_for
 
 CORAL, MINT, SKY, SAND = (0xE0, 0x60, 0x50), (0x60, 0xC0, 0x90), (0x60, 0x90, 0xE0), (0xE0, 0xC8, 0x70)
 PAGE_COLOURS = (CORAL, MINT, SKY, SAND)
 # The start page's three lines of text.
 START_COLOURS = ((0x00, 0x80, 0x00), (0x00, 0x00, 0xFF), (0xFF, 0x00, 0x00))
-# A page covers the view: some 480 x 320 pixels.
-FILLS_THE_VIEW = 50_000
 
 HOME_PAGE = "http://www.halverd.example/"
 ALERT = "今のブラウザの表示ページで右クリックを禁止しました。リロードで設定は消えます。"
@@ -24,43 +21,14 @@ ALERT = "今のブラウザの表示ページで右クリックを禁止しま�
 LIKE_THE_TEXT = 0.8
 
 
-class BrowserTest(unittest.TestCase):
-    def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.server = PageServer()
-        self.addCleanup(self.server.close)
-        self.start()
+class BrowserTest(BrowserCase):
+    proxied = True
 
-    def start(self):
-        """A new browser, with a new home, in place of the one running."""
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.browser = Browser(self.display, self.home, accessible=True, proxy=self.server.address)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
-
-    def shows(self, colour):
-        """Waits until the page of that colour fills the view, and no other page shows."""
-        def showing():
-            screen = self.display.screenshot()
-            return screen.count(colour) > FILLS_THE_VIEW and \
-                not any(screen.count(other) for other in PAGE_COLOURS if other != colour)
-        wait_for(showing, timeout=30, what=f"the page coloured {colour}")
-
-    def press(self, button):
-        self.a11y.press(self.a11y.button(button))
-
-    def go(self, url):
-        self.a11y.set_text(self.a11y.address_field(), url)
-        self.press("Go")
-
-    def visit(self, path, colour):
-        url = self.server.page(path, colour)
-        self.go(url)
-        self.shows(colour)
-        return url
+    def covers(self, colour):
+        """Whether the page of that colour fills the view, and no other page shows."""
+        screen = self.display.screenshot()
+        return screen.count(colour) > FILLS_THE_VIEW and \
+            not any(screen.count(other) for other in PAGE_COLOURS if other != colour)
 
 
 class Navigation(BrowserTest):
@@ -71,15 +39,10 @@ class Navigation(BrowserTest):
             (f"127.0.0.1:{port}/no-scheme", f"http://127.0.0.1:{port}/no-scheme", MINT),
             (f"localhost:{port}/host-and-port", f"http://localhost:{port}/host-and-port", SKY),
         ]
-        field = self.a11y.address_field()
         for typed, url, colour in cases:
             with self.subTest(typed=typed):
                 self.server.page(url, colour)
-                self.display.click(*self.a11y.centre(field))
-                self.display.key(self.window, "ctrl+a")
-                self.display.type_text(self.window, typed)
-                wait_for(lambda: self.a11y.text(field) == typed, what="the typed address in the field")
-                self.display.key(self.window, "Return")
+                self.type_address(typed)
                 wait_for(lambda: self.server.requests(url), what=f"a request for {url}")
                 self.shows(colour)
 

@@ -37,7 +37,7 @@ from urllib.parse import parse_qs, urlsplit
 
 from Xlib import X
 
-from harness import Browser, Display, Home, wait_for
+from harness import BrowserCase, wait_for
 from harness.diskwatch import DiskWatch, unavailable_reason
 
 CLONE_NEWNS, CLONE_NEWNET = 0x20000, 0x40000000
@@ -339,7 +339,11 @@ class Pages:
         self.httpd.server_close()
 
 
-class DiskAvoidance(unittest.TestCase):
+class DiskAvoidance(BrowserCase):
+    serves_pages = False
+    accessible = False
+    start_in_setup = False
+
     @classmethod
     def setUpClass(cls):
         if os.geteuid() != 0:
@@ -350,8 +354,7 @@ class DiskAvoidance(unittest.TestCase):
 
     def setUp(self):
         # The X server first, outside the namespaces: its own files are not the browser's.
-        self.display = Display()
-        self.addCleanup(self.display.close)
+        super().setUp()
         self.scratch = tempfile.mkdtemp(prefix="tarnwick-disk-")
         self.addCleanup(shutil.rmtree, self.scratch, True)
         self.runtime = os.path.join(self.scratch, "runtime")
@@ -402,15 +405,13 @@ class DiskAvoidance(unittest.TestCase):
         https = Listener(443)
         self.addCleanup(https.close)
 
-        home = Home(runtime=self.runtime)
-        self.addCleanup(home.remove)
+        home = self.new_home(runtime=self.runtime)
         # As on a desktop where any GStreamer program has run (in a home with no ~/.cache, the
         # sandboxed web process writes no registry at all).
         os.makedirs(os.path.join(home.path, ".cache", "gstreamer-1.0"))
         # Its output goes to memory too: the file is the test's, not the browser's.
-        browser = Browser(self.display, home, launcher=watch.launcher(), output_dir=self.runtime)
-        self.addCleanup(browser.kill_leftovers)
-        window = browser.window()
+        self.start(home, launcher=watch.launcher(), output_dir=self.runtime)
+        browser, window = self.browser, self.window
         self.go(window, "http://localhost/storage")
         wait_for(lambda: "done" in pages.reports, timeout=90,
                  what=f"the pages to report done (so far: {pages.reports}, requests: {pages.requests})")

@@ -6,89 +6,16 @@ Pages and files come from a server on loopback that records, for each transfer, 
 the body went out and whether the browser left before the end."""
 
 import os
-import threading
 import time
 import unittest
-from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import Accessibility, Browser, Display, Home, wait_for
+from harness import BrowserCase, wait_for
 
 SAVE_DIALOG = "Save File"
 
 
 def content(size):
     return bytes((i * 7 + i // 251) & 0xFF for i in range(size))
-
-
-class FileServer:
-    """Pages, and files sent in pieces with pauses, perhaps cut off before their announced end."""
-
-    def __init__(self):
-        self.routes = {}       # path -> (headers, body, piece, pause, cut)
-        self.transfers = []    # one dict a request: path, sent, left, ended
-        self.lock = threading.Lock()
-        server = self
-
-        class Handler(BaseHTTPRequestHandler):
-            protocol_version = "HTTP/1.1"
-
-            def do_GET(self):
-                transfer = {"path": self.path, "sent": 0, "left": False, "ended": False}
-                with server.lock:
-                    server.transfers.append(transfer)
-                    route = server.routes.get(self.path)
-                try:
-                    if route is None:
-                        self.send_error(404)
-                        return
-                    headers, body, piece, pause, cut = route
-                    self.send_response(200)
-                    for name, value in headers:
-                        # Header values go out as the bytes given: names in UTF-8, controls and all.
-                        self._headers_buffer.append(f"{name}: ".encode() + value.encode() + b"\r\n")
-                    self.send_header("Content-Length", str(len(body)))
-                    self.send_header("Connection", "close")
-                    self.end_headers()
-                    end = len(body) if cut is None else cut
-                    for start in range(0, end, piece):
-                        self.wfile.write(body[start:min(end, start + piece)])
-                        self.wfile.flush()
-                        transfer["sent"] = min(end, start + piece)
-                        if pause:
-                            time.sleep(pause)
-                    self.close_connection = True
-                except (BrokenPipeError, ConnectionResetError):
-                    transfer["left"] = True
-                finally:
-                    transfer["ended"] = True
-
-            def log_message(self, *args):
-                pass
-
-        self.httpd = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-        self.httpd.daemon_threads = True
-        self.address = "http://127.0.0.1:%d" % self.httpd.server_address[1]
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def page(self, path, html):
-        self.routes[path] = ([("Content-Type", "text/html; charset=utf-8")], html.encode(), 65536, 0, None)
-        return self.address + path
-
-    def file(self, path, body, headers, piece=65536, pause=0.0, cut=None):
-        self.routes[path] = (headers, body, piece, pause, cut)
-        return self.address + path
-
-    def attachment(self, path, body, name="report.pdf", **sending):
-        return self.file(path, body, [("Content-Type", "application/octet-stream"),
-                                      ("Content-Disposition", f'attachment; filename="{name}"')], **sending)
-
-    def of(self, path):
-        with self.lock:
-            return [t for t in self.transfers if t["path"] == path]
-
-    def close(self):
-        self.httpd.shutdown()
-        self.httpd.server_close()
 
 
 # A link over the whole page, so that a click anywhere in the view follows it; its colour tells
@@ -98,38 +25,23 @@ LINK_PAGE = ('<body style="background:#5a8d3c"><a href="{}" style="position:fixe
              'the file</a></body>')
 
 
-class DownloadTest(unittest.TestCase):
-    def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.server = FileServer()
-        self.addCleanup(self.server.close)
-        self.home = Home()
-        self.addCleanup(self.home.remove)
+class DownloadTest(BrowserCase):
+    def new_home(self, runtime=None):
+        home = super().new_home(runtime)
         # The desktop's Downloads folder, as xdg-user-dirs sets it up.
-        self.downloads = os.path.join(self.home.path, "Downloads")
+        self.downloads = os.path.join(home.path, "Downloads")
         os.makedirs(self.downloads)
-        config = os.path.join(self.home.path, ".config")
+        config = os.path.join(home.path, ".config")
         os.makedirs(config)
         with open(os.path.join(config, "user-dirs.dirs"), "w") as dirs:
             dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
-        self.browser = Browser(self.display, self.home, accessible=True)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
-
-    def go(self, url):
-        self.a11y.set_text(self.a11y.address_field(), url)
-        self.a11y.press(self.a11y.button("Go"))
+        return home
 
     def click_in_page(self, button=1):
-        x, y, width, height = self.a11y.main_window().queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
-        # Away from the pointer's last place first: a move to where it is never ends.
-        self.display.xdotool("mousemove", x + 5, y + 5)
-        self.display.click(x + width // 2, y + height * 2 // 3, button)
+        self.click_at(*self.page_point(), button)
 
     def open_link_page(self, target):
-        url = self.server.page("/page", LINK_PAGE.format(target))
+        url = self.server.markup("/page", LINK_PAGE.format(target))
         self.go(url)
         wait_for(lambda: self.display.count_colour(LINK_COLOUR) > 20_000, timeout=30, what="the page on the screen")
 
@@ -137,7 +49,7 @@ class DownloadTest(unittest.TestCase):
         return [w for shown, w in self.a11y.named_windows() if shown == name]
 
     def save_dialog(self):
-        return wait_for(lambda: (self.windows_named(SAVE_DIALOG) or [None])[0], timeout=30, what="the save dialog")
+        return self.a11y.window(SAVE_DIALOG, timeout=30)
 
     def name_field(self, dialog):
         return self.a11y.find(dialog, self.a11y.pyatspi.ROLE_TEXT)
@@ -147,7 +59,7 @@ class DownloadTest(unittest.TestCase):
         wait_for(lambda: not self.windows_named(SAVE_DIALOG), what="the save dialog to close")
 
     def progress_window(self, name):
-        return wait_for(lambda: (self.windows_named(f"{name} \u2013 Download") or [None])[0], what="the progress window")
+        return self.a11y.window(f"{name} \u2013 Download")
 
     def status(self, window):
         labels = [self.a11y.text(label) for label in self.a11y.find_all(window, self.a11y.pyatspi.ROLE_LABEL)]
@@ -192,8 +104,8 @@ class Asking(DownloadTest):
         self.open_link_page("/file")
         self.click_in_page()
         self.answer(self.save_dialog(), "Cancel")
-        wait_for(lambda: all(t["ended"] for t in self.server.of("/file")), what="the transfer to end")
-        self.assertTrue(self.server.of("/file")[0]["left"])
+        wait_for(lambda: all(t["ended"] for t in self.server.transfers("/file")), what="the transfer to end")
+        self.assertTrue(self.server.transfers("/file")[0]["left"])
         self.assertEqual(self.stored(), [])
         self.assertEqual(self.a11y.window_names(), ["Tarnwick"])
 
@@ -201,9 +113,10 @@ class Asking(DownloadTest):
         frames = "".join(f'<iframe src="/file{i}"></iframe>' for i in range(20))
         for i in range(20):
             self.server.attachment(f"/file{i}", content(4 << 20), name=f"file{i}.bin", pause=0.02)
-        self.go(self.server.page("/page", frames))
+        self.go(self.server.markup("/page", frames))
         dialog = self.save_dialog()
-        stopped = lambda: sum(1 for i in range(20) for t in self.server.of(f"/file{i}") if t["ended"] and t["left"])
+        stopped = lambda: sum(1 for i in range(20) for t in self.server.transfers(f"/file{i}")
+                              if t["ended"] and t["left"])
         wait_for(lambda: stopped() == 19, timeout=60, what="nineteen transfers stopped")
         self.assertEqual(len(self.windows_named(SAVE_DIALOG)), 1)
 
@@ -229,7 +142,7 @@ class Asking(DownloadTest):
             with self.subTest(proposed=proposed[:40]):
                 path = f"/get/{i}/"  # nothing to name the file after in the address either
                 self.server.attachment(path, b"x" * 100, name=proposed)
-                self.go(self.server.page(f"/page{i}", f"<script>location.href = '{path}'</script>"))
+                self.go(self.server.markup(f"/page{i}", f"<script>location.href = '{path}'</script>"))
                 dialog = self.save_dialog()
                 self.assertEqual(self.a11y.text(self.name_field(dialog)), offered)
                 self.answer(dialog, "Cancel")
@@ -274,8 +187,8 @@ class Ending(DownloadTest):
         # The engine's network process removes what it was writing once the program is gone.
         wait_for(lambda: not os.listdir(self.downloads), timeout=10, what="the partial file to go")
         self.assertEqual(self.stored(), [])
-        wait_for(lambda: self.server.of("/file")[0]["ended"], what="the transfer to end")
-        self.assertTrue(self.server.of("/file")[0]["left"])
+        wait_for(lambda: self.server.transfers("/file")[0]["ended"], what="the transfer to end")
+        self.assertTrue(self.server.transfers("/file")[0]["left"])
 
 
 if __name__ == "__main__":

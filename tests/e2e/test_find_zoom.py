@@ -7,7 +7,7 @@ AT-SPI, as a screen reader reads it."""
 import unittest
 from urllib.parse import parse_qs, urlsplit
 
-from harness import Accessibility, Browser, Display, Home, PageServer, wait_for
+from harness import BrowserCase, wait_for
 
 # Each report is a request for /report?<what>=<value>; the server logs it.
 REPORTS = """<script>
@@ -26,19 +26,7 @@ THREE_WORDS = f"""<!DOCTYPE html><html><head><title>words</title></head><body st
 {REPORTS}</body></html>"""
 
 
-class FindAndZoom(unittest.TestCase):
-    def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.server = PageServer()
-        self.addCleanup(self.server.close)
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.browser = Browser(self.display, self.home, accessible=True)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
-
+class FindAndZoom(BrowserCase):
     def reports(self, what):
         """The values the page has reported of one kind, in order."""
         found = []
@@ -54,11 +42,10 @@ class FindAndZoom(unittest.TestCase):
     def open_page(self, path):
         url = self.server.markup(path, THREE_WORDS)
         widths, keys = len(self.reports("width")), len(self.reports("key"))
-        self.a11y.set_text(self.a11y.address_field(), url)
-        self.a11y.press(self.a11y.button("Go"))
+        self.go(url)
         wait_for(lambda: len(self.reports("width")) > widths, what=f"{path} to load and report")
         # Keys go to the page from here.
-        x, y, width, height = self.a11y.address_field().queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
+        x, y, width, height = self.field.queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
         self.display.click(x + 20, y + height + 150)
         self.keys("Shift")
         wait_for(lambda: self.reports("key")[keys:] == ["Shift"], what="a key reaching the page")

@@ -13,12 +13,10 @@ from urllib.parse import unquote
 
 from Xlib import X
 
-from harness import Accessibility, Browser, Display, Home, PageServer, wait_for
+from harness import BrowserCase, wait_for
 
 CORAL, MINT, SKY = (0xE0, 0x60, 0x50), (0x60, 0xC0, 0x90), (0x60, 0x90, 0xE0)
 HOME_PAGE = "http://www.halverd.example/"
-# A page covers the view: some 480 x 320 pixels.
-FILLS_THE_VIEW = 50_000
 
 # Every key that reaches the page is reported to the server as /key/<modifiers><key>, and every
 # click as /click/<number> once the page has the focus.
@@ -31,51 +29,20 @@ REPORT_KEYS = ("addEventListener('keydown', e => fetch('/key/' + encodeURICompon
                "});")
 
 
-class KeysTest(unittest.TestCase):
+class KeysTest(BrowserCase):
+    proxied = True
     layout = None  # the keyboard layouts of the display, if not the server's own
 
-    def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.server = PageServer()
-        self.addCleanup(self.server.close)
-        self.start()
-
     def start(self):
-        """A new browser, with a new home, in place of any running; its widgets looked up."""
-        if getattr(self, "browser", None):
-            self.browser.kill_leftovers()
-        self.home = Home()
-        self.addCleanup(self.home.remove)
         if self.layout:
             subprocess.run(["setxkbmap", "-display", self.display.name, "-layout", self.layout], check=True, timeout=60)
-        self.browser = Browser(self.display, self.home, accessible=True, proxy=self.server.address)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
-        self.field = self.a11y.address_field()
+        super().start()
 
     def page(self, path, colour):
         return self.server.page(path, colour, script=REPORT_KEYS)
 
-    def shows(self, colour):
-        """Waits until the page of that colour fills the view."""
-        wait_for(lambda: self.display.count_colour(colour, self.window) > FILLS_THE_VIEW, timeout=30,
-                 what=f"the page coloured {colour}")
-
-    def go(self, url):
-        self.a11y.set_text(self.field, url)
-        self.a11y.press(self.a11y.button("Go"))
-
     def visit(self, path, colour):
-        url = self.page(path, colour)
-        self.go(url)
-        self.shows(colour)
-        return url
-
-    def page_point(self):
-        x, y, width, height = self.a11y.main_window().queryComponent().getExtents(self.a11y.pyatspi.DESKTOP_COORDS)
-        return x + width // 2, y + height * 2 // 3
+        return super().visit(path, colour, script=REPORT_KEYS)
 
     def click_in_page(self):
         """Clicks the page, and waits until the page has seen the click and has the focus: WebKit
@@ -89,19 +56,13 @@ class KeysTest(unittest.TestCase):
         # Each click a little away from the last: clicks in one place are a double click.
         self.clicks = getattr(self, "clicks", 0) + 1
         y += 12 * (self.clicks % 3)
-        # Away from the pointer's last place first: a move to where it is never ends.
-        self.display.xdotool("mousemove", x + 5, y + 5)
         seen = self.clicks_reported()
-        self.display.click(x, y)
+        self.click_at(x, y)
         wait_for(lambda: self.clicks_reported() > seen, what="the click in the page, with the focus")
         wait_for(lambda: not self.focused(self.field), what="the focus in the page")
 
     def clicks_reported(self):
         return sum(1 for request in self.server.requests() if "/click/" in request)
-
-    def click_in_field(self):
-        self.display.click(*self.a11y.centre(self.field))
-        wait_for(lambda: self.focused(self.field), what="the focus in the address field")
 
     # Where the focus is before a key: each key is tried from each.
     def places(self):
@@ -109,9 +70,6 @@ class KeysTest(unittest.TestCase):
 
     def key(self, *keys):
         self.display.key(self.window, *keys)
-
-    def focused(self, accessible):
-        return accessible.getState().contains(self.a11y.pyatspi.STATE_FOCUSED)
 
     def selection(self):
         text = self.field.queryText()

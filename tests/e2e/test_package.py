@@ -8,7 +8,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import Browser, Display, Home, wait_for
+from harness import BrowserCase, wait_for
 
 GREEN, BLUE, RED = (0x00, 0x80, 0x00), (0x00, 0x00, 0xFF), (0xFF, 0x00, 0x00)
 
@@ -21,27 +21,25 @@ def the_package():
     return found[0]
 
 
-class UnpackedPackage(unittest.TestCase):
+class UnpackedPackage(BrowserCase):
+    serves_pages = False
+    accessible = False
+    start_in_setup = False
+
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="tarnwick-deb-")
         self.addCleanup(shutil.rmtree, self.root, ignore_errors=True)
         subprocess.run(["dpkg-deb", "-x", the_package(), self.root], check=True)
-        self.display = Display()
-        self.home = Home()
-        self.addCleanup(self.display.close)
-        self.addCleanup(self.home.remove)
+        super().setUp()
 
     def test_the_packaged_binary_alone_shows_the_start_page_and_exits_with_zero(self):
-        binary = os.path.join(self.root, "usr", "bin", "tarnwick")
-        browser = Browser(self.display, self.home, binary=binary)
-        self.addCleanup(browser.kill_leftovers)
-        window = browser.window("Tarnwick")
+        self.start(binary=os.path.join(self.root, "usr", "bin", "tarnwick"))
         wait_for(lambda: all(self.display.count_colour(c) > 50 for c in (GREEN, BLUE, RED)), what="start page")
         # The icons travel inside the binary too, stripped as it is in the package.
-        self.assertEqual(len(self.display.icons(window)), 5)
+        self.assertEqual(len(self.display.icons(self.window)), 5)
 
-        self.display.close_window(window)
-        self.assertEqual(browser.wait(), 0)
+        self.display.close_window(self.window)
+        self.assertEqual(self.browser.wait(), 0)
         self.assertEqual(self.home.files(), [], "the browser stores nothing")
 
 

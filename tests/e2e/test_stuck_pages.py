@@ -11,7 +11,7 @@ import statistics
 import time
 import unittest
 
-from harness import Accessibility, Browser, Display, Home, PageServer, alive, mem_available_mib, wait_for
+from harness import BrowserCase, alive, mem_available_mib, wait_for
 
 CORAL, MINT, SKY, SAND, PLUM = (0xE0, 0x60, 0x50), (0x60, 0xC0, 0x90), (0x60, 0x90, 0xE0), (0xE0, 0xC8, 0x70), \
     (0x90, 0x50, 0xA0)
@@ -36,50 +36,18 @@ STUCK_PAGES = {
 }
 
 
-class BrowserCase(unittest.TestCase):
-    def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
-        self.server = PageServer()
-        self.addCleanup(self.server.close)
+class StuckPagesCase(BrowserCase):
+    proxied = True
+    start_in_setup = False
 
     def start(self):
-        """A new browser, with a new home, in place of any running; its widgets looked up."""
-        if getattr(self, "browser", None):
-            self.browser.kill_leftovers()
-        home = Home()
-        self.addCleanup(home.remove)
-        self.browser = Browser(self.display, home, accessible=True, proxy=self.server.address)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
-        self.field = self.a11y.address_field()
-        self.field_at = self.a11y.centre(self.field)
-        self.buttons = {name: self.a11y.button(name) for name in ("Go", "<<", ">>", "Reload", "Stop", "Home")}
+        super().start()
+        # Looked up while no page is stuck: a walk through the window's widgets reaches into the
+        # page, and waits on a stuck one.
+        for name in ("Go", "<<", ">>", "Reload", "Stop", "Home"):
+            self.button(name)
         self.set_source = self.a11y.menu_item("Edit", "Set Page HTML Source")
         self.exit_item = self.a11y.menu_item("File", "Exit")
-
-    def shows(self, colour, timeout=30):
-        wait_for(lambda: self.display.count_colour(colour, self.window) > 50_000, timeout=timeout,
-                 what=f"the page coloured {colour}")
-
-    def go(self, url):
-        self.a11y.set_text(self.field, url)
-        self.a11y.press(self.buttons["Go"])
-
-    def visit(self, url, colour):
-        self.go(url)
-        self.shows(colour)
-
-    def type_and_enter(self, text):
-        """Types text into the address field as a user does, and returns the moment Enter went."""
-        self.display.click(*self.field_at)
-        self.display.key(self.window, "ctrl+a")
-        self.display.type_text(self.window, text)
-        wait_for(lambda: self.a11y.text(self.field) == text, what="the typed address in the field")
-        started = time.monotonic()
-        self.display.key(self.window, "Return")
-        return started
 
     def page_text(self):
         """The text of the page shown, read through AT-SPI (only while its process answers); ""
@@ -112,7 +80,7 @@ class BrowserCase(unittest.TestCase):
         return "\n".join(texts)
 
 
-class StuckPages(BrowserCase):
+class StuckPages(StuckPagesCase):
     def test_every_command_takes_effect_on_every_stuck_page(self):
         port = self.server.address.rsplit(":", 1)[1]
         self.server.page(HOME_PAGE, SAND)
@@ -152,27 +120,27 @@ class StuckPages(BrowserCase):
         if command == "typed address, same site":
             target = f"http://127.0.0.1:{port}/typed-{time.monotonic_ns()}"
             self.server.page(target, PLUM)
-            started = self.type_and_enter(target.removeprefix("http://"))
+            started = self.type_address(target.removeprefix("http://"))
             return self.asked_for(target, started)
         if command == "typed address, other site":
             target = f"http://localhost:{port}/other-{time.monotonic_ns()}"
             self.server.page(target, PLUM)
             self.a11y.set_text(self.field, target.removeprefix("http://"))
             started = time.monotonic()
-            self.a11y.press(self.buttons["Go"])
+            self.press("Go")
             return self.asked_for(target, started)
         started = time.monotonic()
         if command == "Home":
-            self.a11y.press(self.buttons["Home"])
+            self.press("Home")
             return self.asked_for(HOME_PAGE, started)
         if command == "Reload":
-            self.a11y.press(self.buttons["Reload"])
+            self.press("Reload")
             return self.asked_for(stuck, started)
         if command == "Back":
-            self.a11y.press(self.buttons["<<"])
+            self.press("<<")
             return self.asked_for(before, started)
         if command == "Stop":
-            self.a11y.press(self.buttons["Stop"])
+            self.press("Stop")
             wait_for(lambda: "did not respond" in self.page_text() and stuck in self.page_text(),
                      timeout=DEADLINE + 5, interval=0.1, what="the page saying it was stopped")
             return time.monotonic() - started
@@ -191,13 +159,13 @@ class StuckPages(BrowserCase):
 
     def stop_leaves_an_idle_page_alone(self, pids):
         # The page is stuck only once it is left: Stop has nothing to stop, and ends nothing.
-        self.a11y.press(self.buttons["Stop"])
+        self.press("Stop")
         time.sleep(2 * DEADLINE / 3)
         self.assertTrue(all(alive(pid) for pid in pids))
         self.assertNotIn("did not respond", self.page_text())
 
 
-class Exit(BrowserCase):
+class Exit(StuckPagesCase):
     def test_closing_with_a_stuck_page_ends_every_process_at_once(self):
         stuck = self.server.page("/stuck", CORAL, script=STUCK_PAGES["endless loop"])
         for how in ("File › Exit", "the close button"):
@@ -228,7 +196,7 @@ HEAVY = (f"const kept = []; const grow = setInterval(() => {{ kept.push(new Uint
 MACHINE_RESERVE_MIB = 4096
 
 
-class MemoryGivenBack(BrowserCase):
+class MemoryGivenBack(StuckPagesCase):
     def test_leaving_a_heavy_page_gives_its_memory_back(self):
         if mem_available_mib() < MACHINE_RESERVE_MIB + HEAVY_MIB + 1024:
             self.skipTest("not enough free memory on this machine to grow a page safely")
@@ -236,7 +204,7 @@ class MemoryGivenBack(BrowserCase):
         self.start()
         for leaving_to in ("same site", "another site"):
             with self.subTest(leaving_to=leaving_to):
-                self.visit(self.server.page(f"/light-{time.monotonic_ns()}", MINT), MINT)
+                self.visit(f"/light-{time.monotonic_ns()}", MINT)
                 time.sleep(3)
                 before = self.browser.memory_mib()
                 heavy = self.server.page(f"/heavy-{time.monotonic_ns()}", CORAL, script=HEAVY)
@@ -251,7 +219,7 @@ class MemoryGivenBack(BrowserCase):
                 peak = self.browser.memory_mib()
 
                 host = "127.0.0.1" if leaving_to == "same site" else "localhost"
-                self.visit(self.server.page(f"http://{host}:{port}/next-{time.monotonic_ns()}", SAND), SAND)
+                self.visit(f"http://{host}:{port}/next-{time.monotonic_ns()}", SAND)
                 time.sleep(15)
                 after = self.browser.memory_mib()
                 print(f"\nmemory of the process tree, leaving to {leaving_to}: before {before:.0f} MiB, "

@@ -15,7 +15,7 @@ import re
 import signal
 import unittest
 
-from harness import Accessibility, Browser, Home, PageServer, WaylandDisplay, wait_for
+from harness import BrowserCase, WaylandDisplay, wait_for
 
 CORAL, MINT, SKY = (0xE0, 0x60, 0x50), (0x60, 0xC0, 0x90), (0x60, 0x90, 0xE0)
 APP_ID = "example.halverd.Tarnwick"
@@ -28,24 +28,18 @@ FULL_SCREEN_PAGE = """<!DOCTYPE html><body style="background:#e06050">
 <button onclick="document.exitFullscreen()">Leave full screen</button></div></body>"""
 
 
-class WaylandCase(unittest.TestCase):
+class WaylandCase(BrowserCase):
+    proxied = True
+    start_in_setup = False
     scale = 1
 
-    def setUp(self):
-        self.display = WaylandDisplay(scale=self.scale, size=(1024 * self.scale, 768 * self.scale))
-        self.addCleanup(self.display.close)
-        self.server = PageServer()
-        self.addCleanup(self.server.close)
+    def make_display(self):
+        return WaylandDisplay(scale=self.scale, size=(1024 * self.scale, 768 * self.scale))
 
     def start(self, home=None, **browser_args):
         """The browser on the compositor; by default it shares its runtime directory, as on a
         desktop."""
-        self.home = home or Home(runtime=self.display.runtime)
-        self.addCleanup(self.home.remove)
-        self.browser = Browser(self.display, self.home, accessible=True, proxy=self.server.address, **browser_args)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.a11y = Accessibility(self.browser)
-        self.a11y.main_window()
+        super().start(home or self.new_home(runtime=self.display.runtime), **browser_args)
 
     def frame(self):
         """The main window as the compositor has it."""
@@ -56,20 +50,9 @@ class WaylandCase(unittest.TestCase):
         box = tuple(edge * self.scale for edge in self.frame().opaque)
         return self.display.screenshot().crop(box).count(colour)
 
-    def shows(self, colour, timeout=30):
+    def covers(self, colour):
         # A page covers the view: some 480 x 340 logical pixels.
-        wait_for(lambda: self.covered(colour) > 100_000 * self.scale ** 2, timeout=timeout,
-                 what=f"the page coloured {colour}")
-
-    def go(self, url):
-        self.a11y.set_text(self.a11y.address_field(), url)
-        self.a11y.press(self.a11y.button("Go"))
-
-    def visit(self, path, colour, script=None):
-        url = self.server.page(path, colour, script)
-        self.go(url)
-        self.shows(colour)
-        return url
+        return self.covered(colour) > 100_000 * self.scale ** 2
 
 
 class OnTheDesktop(WaylandCase):
@@ -179,10 +162,9 @@ class OnTheDesktop(WaylandCase):
     def test_a_download_is_asked_for_shown_in_its_window_over_the_main_window_and_its_folder_offered(self):
         self.start(extra_env={"WAYLAND_DEBUG": "client"})
         body = bytes(range(256)) * 400
-        self.server.file("/report.pdf", body, name="report.pdf")
+        self.server.attachment("/report.pdf", body, name="report.pdf")
         self.go(self.server.page("/offer", CORAL, "location.href = '/report.pdf'"))
-        dialog = wait_for(lambda: next((w for name, w in self.a11y.named_windows() if name == "Save File"), None),
-                          timeout=30, what="the save dialog")
+        dialog = self.a11y.window("Save File", timeout=30)
         self.a11y.press(self.a11y.button("Save", root=dialog))
         progress = wait_for(lambda: next((w for name, w in self.a11y.named_windows() if name.endswith("Download")),
                                          None),
@@ -229,7 +211,7 @@ class ScaledByTwo(WaylandCase):
 
 class SocketElsewhere(WaylandCase):
     def test_a_socket_named_by_its_full_path_works_with_pages_sandboxed(self):
-        self.start(home=Home())  # a runtime directory of its own: WAYLAND_DISPLAY is the socket's path
+        self.start(home=self.new_home())  # a runtime directory of its own: WAYLAND_DISPLAY is the socket's path
         self.assertTrue(self.browser_env_display().startswith("/"))
         self.visit("/page", CORAL)
         self.assertTrue(any("bwrap" in command for command in self.browser.processes().values()),
@@ -241,7 +223,7 @@ class SocketElsewhere(WaylandCase):
         return variables[b"WAYLAND_DISPLAY"].decode()
 
     def test_without_a_private_runtime_directory_pages_run_unsandboxed_and_it_says_why(self):
-        home = Home()
+        home = self.new_home()
         shared = os.path.join(home.path, "runtime")  # open to other users: not the user's own
         os.makedirs(shared)
         os.chmod(shared, 0o755)

@@ -8,24 +8,22 @@ import unittest
 
 from Xlib import X
 
-from harness import Accessibility, Browser, Display, Home, wait_for
+from harness import BrowserCase, wait_for
 
 
-class WindowManager(unittest.TestCase):
+class WindowManager(BrowserCase):
+    serves_pages = False
+    start_in_setup = False
+
     def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
+        super().setUp()
         self.env = {**os.environ, "DISPLAY": self.display.name}
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.wm = self.run_program(["openbox", "--sm-disable"], HOME=self.home.path)
+        home = self.new_home()
+        self.wm = self.run_program(["openbox", "--sm-disable"], HOME=home.path)
         root = self.display.x.screen().root
         supporting = self.display.x.intern_atom("_NET_SUPPORTING_WM_CHECK")
         wait_for(lambda: root.get_full_property(supporting, X.AnyPropertyType), what="openbox to manage the screen")
-        self.browser = Browser(self.display, self.home, accessible=True)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.main = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
+        self.start(home)
 
     def run_program(self, argv, **env):
         process = subprocess.Popen(argv, env={**self.env, **env}, stdout=subprocess.DEVNULL,
@@ -51,7 +49,7 @@ class WindowManager(unittest.TestCase):
         self.a11y.press(self.a11y.menu_item("Help", "About"))
         box = self.browser.window("Information")
         transient_for = wait_for(box.get_wm_transient_for, what="the box's WM_TRANSIENT_FOR")
-        self.assertEqual(transient_for.id, self.main.id)
+        self.assertEqual(transient_for.id, self.window.id)
         self.a11y.press(self.a11y.button("OK", root=next(w for name, w in self.a11y.named_windows()
                                                          if name == "Information")))
         wait_for(lambda: not self.display.windows_named("Information") or

@@ -57,7 +57,12 @@ class Accessibility:
         return [name for name, _ in self.named_windows()]
 
     def main_window(self):
-        return wait_for(lambda: next((w for w in self.windows() if w.name == "Tarnwick"), None), what="the main window")
+        return self.window("Tarnwick")
+
+    def window(self, name, timeout=20.0):
+        """The application's window of that name, once it is on screen."""
+        return wait_for(lambda: next((w for shown, w in self.named_windows() if shown == name), None),
+                        timeout=timeout, what=f"the window '{name}'")
 
     def find_all(self, root, role, name=None):
         """Every showing descendant of root with this role (and name), in tree order. Web pages

@@ -13,20 +13,30 @@ PAGE = """<!DOCTYPE html>
 """
 
 
+class File:
+    """A response sent as given: its headers (name, value), its body in pieces of piece bytes with
+    pause seconds after each, cut off after cut bytes if given (the announced length stays)."""
+
+    def __init__(self, headers, body, piece=65536, pause=0.0, cut=None):
+        self.headers, self.body, self.piece, self.pause, self.cut = headers, body, piece, pause, cut
+
+
 class PageServer:
-    """A web server on loopback in a thread of the test: pages of one solid colour each, a log
-    of every request's full address, and pages that never answer. Made the browser's proxy, it
-    also receives what the browser asks of other hosts, which cannot be reached from a test."""
+    """A web server on loopback in a thread of the test: pages of one solid colour each or of
+    markup of their own, files sent at the pace the test sets (each transfer recorded), a log of
+    every request's full address, and pages that never answer. Made the browser's proxy, it also
+    receives what the browser asks of other hosts, which cannot be reached from a test."""
 
     def __init__(self):
         self.pages = {}         # address -> colour
         self.scripts = {}       # address -> a script the page runs
         self.markups = {}       # address -> a page's own markup, in place of a coloured page
-        self.files = {}         # address -> (body, file name): attachments
+        self.files = {}         # address -> File
         self.held = set()       # addresses never answered
         self.log = []           # every address asked for, in order
         self.times = []         # when each was asked for (time.monotonic())
         self.dropped = []       # held addresses whose client went away
+        self.transfer_log = []  # one dict a file's transfer: address, sent (bytes of the body), left, ended
         self.lock = threading.Lock()
         self.closing = threading.Event()
         server = self
@@ -43,34 +53,12 @@ class PageServer:
                     with server.lock:
                         server.dropped.append(address)
                     self.close_connection = True
-                    return
-                if address in server.files:
-                    body, name = server.files[address]
-                    self.send_response(200)
-                    self.send_header("Content-Type", "application/octet-stream")
-                    self.send_header("Content-Disposition", f'attachment; filename="{name}"')
-                    self.send_header("Content-Length", str(len(body)))
-                    self.end_headers()
-                    self.wfile.write(body)
-                    return
-                colour = server.pages.get(address)
-                markup = server.markups.get(address)
-                if colour is None and markup is None:
+                elif address in server.files:
+                    server.send_file(self, address)
+                elif address in server.pages or address in server.markups:
+                    server.send_page(self, address)
+                else:
                     self.send_error(404)
-                    return
-                script = server.scripts.get(address)
-                body = (markup or PAGE.format(title=address, colour=bytes(colour).hex(),
-                                              script=f"<script>{script}</script>" if script else "")).encode()
-                self.send_response(200)
-                self.send_header("Content-Type", "text/html; charset=utf-8")
-                self.send_header("Content-Length", str(len(body)))
-                if script:
-                    # Each visit of a page with a script of its own reaches the server.
-                    self.send_header("Cache-Control", "no-store")
-                # A lasting cookie: a browser that stores anything would write it down.
-                self.send_header("Set-Cookie", "visited=1; Max-Age=86400; Path=/")
-                self.end_headers()
-                self.wfile.write(body)
 
             def log_message(self, *args):
                 pass
@@ -93,17 +81,23 @@ class PageServer:
             self.scripts[url] = script
         return url
 
-    def file(self, path_or_url, body, name):
-        """Serves body as an attachment named name; returns its address."""
-        url = self.url(path_or_url)
-        self.files[url] = (body, name)
-        return url
-
     def markup(self, path_or_url, html):
         """Serves the given markup; returns the page's address."""
         url = self.url(path_or_url)
         self.markups[url] = html
         return url
+
+    def file(self, path_or_url, body, headers, **sending):
+        """Serves body with the given headers (name, value), sent as File's arguments say;
+        returns its address."""
+        url = self.url(path_or_url)
+        self.files[url] = File(headers, body, **sending)
+        return url
+
+    def attachment(self, path_or_url, body, name="report.pdf", **sending):
+        """Serves body as an attachment named name (see file); returns its address."""
+        return self.file(path_or_url, body, [("Content-Type", "application/octet-stream"),
+                                             ("Content-Disposition", f'attachment; filename="{name}"')], **sending)
 
     def hold(self, path_or_url):
         """Answers requests for this address never; returns it."""
@@ -123,6 +117,57 @@ class PageServer:
     def client_left(self, url):
         with self.lock:
             return url in self.dropped
+
+    def transfers(self, path_or_url):
+        """The transfers of a file so far, in order, each a dict: sent (bytes of the body), left
+        (the browser left before the end), ended."""
+        url = self.url(path_or_url)
+        with self.lock:
+            return [transfer for transfer in self.transfer_log if transfer["address"] == url]
+
+    def send_page(self, request, address):
+        script = self.scripts.get(address)
+        if address in self.markups:
+            body = self.markups[address].encode()
+        else:
+            body = PAGE.format(title=address, colour=bytes(self.pages[address]).hex(),
+                               script=f"<script>{script}</script>" if script else "").encode()
+        request.send_response(200)
+        request.send_header("Content-Type", "text/html; charset=utf-8")
+        request.send_header("Content-Length", str(len(body)))
+        if script:
+            # Each visit of a page with a script of its own reaches the server.
+            request.send_header("Cache-Control", "no-store")
+        # A lasting cookie: a browser that stores anything would write it down.
+        request.send_header("Set-Cookie", "visited=1; Max-Age=86400; Path=/")
+        request.end_headers()
+        request.wfile.write(body)
+
+    def send_file(self, request, address):
+        file = self.files[address]
+        transfer = {"address": address, "sent": 0, "left": False, "ended": False}
+        with self.lock:
+            self.transfer_log.append(transfer)
+        try:
+            request.send_response(200)
+            for name, value in file.headers:
+                # Header values go out as the bytes given: names in UTF-8, controls and all.
+                request._headers_buffer.append(f"{name}: ".encode() + value.encode() + b"\r\n")
+            request.send_header("Content-Length", str(len(file.body)))
+            request.send_header("Connection", "close")
+            request.end_headers()
+            end = len(file.body) if file.cut is None else file.cut
+            for start in range(0, end, file.piece):
+                request.wfile.write(file.body[start:min(end, start + file.piece)])
+                request.wfile.flush()
+                transfer["sent"] = min(end, start + file.piece)
+                if file.pause:
+                    time.sleep(file.pause)
+            request.close_connection = True
+        except (BrokenPipeError, ConnectionResetError):
+            transfer["left"] = True
+        finally:
+            transfer["ended"] = True
 
     def wait_for_client_to_leave(self, connection):
         while not self.closing.is_set():
