@@ -303,4 +303,21 @@ TEST_F(FindAndZoom, CtrlWithTheWheelZooms) {
   EXPECT_EQ(browser->ZoomPercent(), 100);
 }
 
+// A page whose script holds its process answers no search; leaving it ends the process, and
+// WebKitGTK 2.50 then answers what it was asked as finding nothing, the count first. Those
+// answers must not count for the next page's search.
+TEST_F(FindAndZoom, ASearchLeftOnAStuckPageLeavesTheNextPageCounted) {
+  Show("<p>tarn</p><script>addEventListener('load', () => setTimeout(() => { for (;;) {} }, 300))</script>");
+  RunFor(800ms);  // its script has taken the process
+  Press(GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(BarOpen());
+  gtk_entry_set_text(GTK_ENTRY(Field()), "tarn");
+  RunFor(500ms);
+  EXPECT_EQ(CountText(), "") << "the stuck page answered";
+  Show(kThreeWords);
+  EXPECT_TRUE(Shows("first:Tarn", "1 of 3")) << Selected() << ", " << CountText();
+  Press(GDK_KEY_Return);
+  EXPECT_TRUE(Shows("second:TARN", "2 of 3")) << Selected() << ", " << CountText();
+}
+
 }  // namespace

@@ -9,8 +9,6 @@ namespace {
 
 constexpr auto kOptions =
     static_cast<WebKitFindOptions>(WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND);
-// Counting stops here: past it the count says "more than".
-constexpr guint kMostCounted = 1000;
 
 // A box hanging from the top edge of the view, in the theme's colours; the count keeps its
 // width as it changes, so that the buttons do not move under the pointer.
@@ -116,27 +114,39 @@ void FindBar::Close() {
   if (WebKitWebView* view = view_(); view && had_focus) gtk_widget_grab_focus(GTK_WIDGET(view));
 }
 
-void FindBar::Next() { Move(Step::Forward); }
-void FindBar::Previous() { Move(Step::Backward); }
+void FindBar::Next() { Feed(findcount::Step{true, FieldText()}); }
+void FindBar::Previous() { Feed(findcount::Step{false, FieldText()}); }
 
 void FindBar::PageLoaded() {
   if (IsOpen()) Search();
 }
 
-void FindBar::Search() {
-  text_ = gtk_entry_get_text(GTK_ENTRY(field_));
-  count_ = index_ = 0;
-  answered_ = false;
-  WebKitFindController* controller = Controller();
-  if (controller && text_.empty()) webkit_find_controller_search_finish(controller);
-  if (controller && !text_.empty()) {
-    StartFromTheTop();
-    pending_.push_back(Step::First);
-    webkit_find_controller_search(controller, text_.c_str(), kOptions, kMostCounted);
-    ++counts_pending_;
-    webkit_find_controller_count_matches(controller, text_.c_str(), kOptions, kMostCounted);
+std::string FindBar::FieldText() const { return gtk_entry_get_text(GTK_ENTRY(field_)); }
+
+void FindBar::Search() { Feed(findcount::Search{FieldText()}); }
+
+// The calls that carry out each action of the counting machine.
+struct FindBar::Calls {
+  FindBar& bar;
+  WebKitFindController* controller;
+
+  void operator()(const findcount::StartFromTheTop&) const { bar.StartFromTheTop(); }
+  void operator()(const findcount::Find& action) const {
+    webkit_find_controller_search(controller, action.text.c_str(), kOptions, findcount::kMostCounted);
   }
-  ShowCount();
+  void operator()(const findcount::CountMatches& action) const {
+    webkit_find_controller_count_matches(controller, action.text.c_str(), kOptions, findcount::kMostCounted);
+  }
+  void operator()(const findcount::FindNext&) const { webkit_find_controller_search_next(controller); }
+  void operator()(const findcount::FindPrevious&) const { webkit_find_controller_search_previous(controller); }
+  void operator()(const findcount::EndSearch&) const { webkit_find_controller_search_finish(controller); }
+};
+
+void FindBar::Feed(findcount::Event event) {
+  const findcount::Answer answer = counting_.Feed(std::move(event));
+  if (WebKitFindController* controller = Controller())
+    for (const findcount::Action& action : answer.actions) std::visit(Calls{*this, controller}, action);
+  ShowCount(answer.count);
 }
 
 void FindBar::StartFromTheTop() {
@@ -150,72 +160,13 @@ void FindBar::StartFromTheTop() {
   webkit_web_view_evaluate_javascript(view, kScript, -1, "tk-find", nullptr, nullptr, nullptr, nullptr);
 }
 
-void FindBar::Move(Step step) {
-  // Typed but not yet searched (the field waits for a pause in the typing), or nothing found
-  // in the page as it was: search now instead.
-  if (text_ != gtk_entry_get_text(GTK_ENTRY(field_)) || (answered_ && count_ == 0)) {
-    Search();
-    return;
-  }
-  WebKitFindController* controller = Controller();
-  if (!controller || text_.empty()) return;
-  pending_.push_back(step);
-  if (step == Step::Forward)
-    webkit_find_controller_search_next(controller);
-  else
-    webkit_find_controller_search_previous(controller);
-}
-
-void FindBar::ShowCount() {
-  std::string shown;
-  if (text_.empty() || !answered_) {
-    shown = "";
-  } else if (count_ == 0 || index_ == 0) {
-    shown = "No matches";
-  } else {
-    const std::string of = count_ > kMostCounted ? "more than " + std::to_string(kMostCounted) : std::to_string(count_);
-    shown = std::to_string(index_) + " of " + of;
-  }
+void FindBar::ShowCount(const std::string& shown) {
   if (shown != gtk_label_get_text(GTK_LABEL(count_label_))) gtk_label_set_text(GTK_LABEL(count_label_), shown.c_str());
 }
 
-void FindBar::FoundText(guint match_count) {
-  const Step step = pending_.empty() ? Step::First : pending_.front();
-  if (!pending_.empty()) pending_.pop_front();
-  answered_ = pending_.empty();
-  // The answer to the latest search carries its count (stepping on, the engine says 1), and may
-  // come before the count asked for: no "No matches" for a moment.
-  if (step == Step::First && answered_ && counts_pending_ > 0) count_ = match_count;
-  const guint count = count_ > 0 ? count_ : 1;
-  switch (step) {
-    case Step::First:
-      index_ = 1;
-      break;
-    case Step::Forward:
-      index_ = index_ % count + 1;
-      break;
-    case Step::Backward:
-      index_ = index_ > 1 ? index_ - 1 : count;
-      break;
-  }
-  ShowCount();
-}
-
-void FindBar::FailedToFindText() {
-  if (!pending_.empty()) pending_.pop_front();
-  answered_ = pending_.empty();
-  index_ = 0;
-  ShowCount();
-}
-
-void FindBar::CountedMatches(guint match_count) {
-  if (counts_pending_ > 0) --counts_pending_;
-  if (counts_pending_ > 0) return;  // the count of an earlier search
-  count_ = match_count;
-  if (count_ == 0) index_ = 0;
-  if (count_ > 0 && index_ > count_) index_ = count_;
-  ShowCount();
-}
+void FindBar::FoundText(guint match_count) { Feed(findcount::FoundText{match_count}); }
+void FindBar::FailedToFindText() { Feed(findcount::FailedToFindText{}); }
+void FindBar::CountedMatches(guint match_count) { Feed(findcount::CountedMatches{match_count}); }
 
 void FindBar::FieldChanged() { Search(); }
 

@@ -2,19 +2,19 @@
 // corner: a field, previous and next, the count ("2 of 5", "No matches") and close. It searches
 // as the user types, regardless of case, and wraps around at either end; the current match is
 // scrolled into view and becomes the page's selection. The engine counts the matches; which of
-// them is current is counted here, as the bar steps through them, so a new search (a change in
-// the field, opening the bar again, a new page) starts at the top of the page. Nothing of a
-// search outlives the bar.
+// them is current is counted here (findcount.h), as the bar steps through them, so a new search
+// (a change in the field, opening the bar again, a new page) starts at the top of the page.
+// Nothing of a search outlives the bar.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "toolkit/core/findcount.h"
 #include "toolkit/widgets/gtk_support.h"
 
 namespace tk {
@@ -43,13 +43,13 @@ class FindBar {
   void PageLoaded();
 
  private:
-  // What the engine's next answer is an answer to: each search call gets one, in order.
-  enum class Step { First, Forward, Backward };
+  struct Calls;
 
+  std::string FieldText() const;
   void Search();
+  void Feed(findcount::Event event);
   void StartFromTheTop();
-  void Move(Step step);
-  void ShowCount();
+  void ShowCount(const std::string& shown);
   WebKitFindController* Controller() const;
 
   void FieldChanged();
@@ -67,13 +67,8 @@ class FindBar {
   RefPtr<GtkWidget> bar_;
   GtkWidget* field_;
   GtkWidget* count_label_;
-  std::string text_;                  // what the engine was last asked to find
-  std::deque<Step> pending_;          // search calls not answered yet
-  int counts_pending_ = 0;            // count calls not answered yet
-  guint count_ = 0;                   // matches of text_ in the page, as the engine counted them
-  guint index_ = 0;                   // the current one, from 1; 0 when there is none
-  bool answered_ = false;             // the engine has answered the last search
-  bool keep_field_selected_ = false;  // opened, and the user has not acted in the field since
+  findcount::Machine counting_;
+  bool keep_field_selected_ = false;                          // opened, and the user has not acted in the field since
   std::vector<std::unique_ptr<WeakRef<GObject>>> connected_;  // what the bar's handlers are connected to
 };
 
