@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "toolkit/core/filenames.h"
+#include "toolkit/core/transfer.h"
 #include "toolkit/widgets/downloadwindow.h"
 #include "toolkit/widgets/gtk_support.h"
 #include "toolkit/widgets/savequestion.h"
@@ -21,8 +22,6 @@ namespace {
 constexpr const char* kManagerKey = "tk-downloads";
 // The engine writes a download to its destination's name plus this until it is complete.
 constexpr const char* kEngineWorkingSuffix = ".wkdownload";
-// Progress is shown at most this often (in microseconds): data comes in 8 KB pieces.
-constexpr gint64 kProgressInterval = 100 * 1000;
 
 bool Exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
@@ -61,8 +60,9 @@ guint64 AnnouncedLength(WebKitDownload* download) {
 
 class Manager;
 
-// One download of the engine's, from its first word to its end, carried out for the user: it
-// reports to its Download (download.h), which holds everything the user sees of it.
+// One download of the engine's, from its first word to its end, carried out for the user: its
+// stages are a transfer's (transfer.h), and it reports to its Download (download.h), which holds
+// everything the user sees of it.
 class Transfer : public std::enable_shared_from_this<Transfer> {
  public:
   Transfer(Manager& manager, WebKitDownload* download);
@@ -74,24 +74,20 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   bool AsksFor(WebKitWebView* view) const;
 
  private:
+  struct Calls;
+
   gboolean DecideDestination(char* suggested_name);
   void ReceivedData(guint64 length);
   void Finished();
   void Failed(GError* error);
-  void Answered(std::optional<std::string> path);
-  void ShowProgress();
-  void Fail(const std::string& reason);
-  void Ended();
-  void RemovePartial();
-  void Cancel();
+  void Feed(transfer::Event event);
 
   Manager& manager_;
   RefPtr<WebKitDownload> download_;
   WeakRef<WebKitWebView> view_;
   std::shared_ptr<Download> shown_;  // made by Start
-  std::string partial_;
-  std::optional<std::string> failed_while_asking_;
-  gint64 last_progress_ = 0;
+  transfer::Machine machine_{FreePartialPath};
+  bool forgotten_ = false;  // ended, and its manager told
 };
 
 // The downloads of one web context, and the windows that show them; lives as long as the context.
@@ -149,7 +145,7 @@ Transfer::~Transfer() { g_signal_handlers_disconnect_by_data(download_.get(), th
 
 void Transfer::Start() {
   shown_ = std::make_shared<Download>([self = weak_from_this()] {
-    if (const std::shared_ptr<Transfer> transfer = self.lock()) transfer->Cancel();
+    if (const std::shared_ptr<Transfer> alive = self.lock()) alive->Feed(transfer::CancelAsked{});
   });
   WebKitDownload* download = download_.get();
   Connect<&Transfer::DecideDestination>(download, "decide-destination", this);
@@ -158,9 +154,7 @@ void Transfer::Start() {
   Connect<&Transfer::Finished>(download, "finished", this);
 }
 
-bool Transfer::AsksFor(WebKitWebView* view) const {
-  return shown_->State() == DownloadState::Asking && view_.Get().get() == view;
-}
+bool Transfer::AsksFor(WebKitWebView* view) const { return machine_.QuestionOpen() && view_.Get().get() == view; }
 
 gboolean Transfer::DecideDestination(char* suggested_name) {
   const SaveRequest request{WindowOf(view_.Get().get()), DefaultSaveFolder(),
@@ -168,98 +162,61 @@ gboolean Transfer::DecideDestination(char* suggested_name) {
   // The engine holds the response, reading no further, until a destination is set.
   std::weak_ptr<Transfer> self = weak_from_this();
   SaveQuestion().Ask(request, [self](std::optional<std::string> path) {
-    if (const std::shared_ptr<Transfer> transfer = self.lock()) transfer->Answered(std::move(path));
+    if (const std::shared_ptr<Transfer> alive = self.lock()) alive->Feed(transfer::Answered{std::move(path)});
   });
   return TRUE;
 }
 
-void Transfer::Answered(std::optional<std::string> path) {
-  if (shown_->State() != DownloadState::Asking) return;
-  if (!path) {
-    shown_->Cancelled();
-    webkit_download_cancel(download_.get());
-    Ended();
-    return;
-  }
-  shown_->Accepted(*path);
-  manager_.Accepted(shown_, WindowOf(view_.Get().get()));
-  if (failed_while_asking_) {
-    Fail(*failed_while_asking_);
-    return;
-  }
-  partial_ = FreePartialPath(*path);
-  webkit_download_set_allow_overwrite(download_.get(), FALSE);
-  webkit_download_set_destination(download_.get(), partial_.c_str());
-  ShowProgress();
-}
-
-void Transfer::ReceivedData(guint64) {
-  if (shown_->State() != DownloadState::Running) return;
-  const gint64 now = g_get_monotonic_time();
-  if (now - last_progress_ < kProgressInterval) return;
-  last_progress_ = now;
-  ShowProgress();
-}
-
-void Transfer::ShowProgress() {
-  shown_->Progress(webkit_download_get_received_data_length(download_.get()), AnnouncedLength(download_.get()));
-}
+void Transfer::ReceivedData(guint64) { Feed(transfer::DataReceived{g_get_monotonic_time()}); }
 
 void Transfer::Finished() {
-  // Also raised after "failed": only a download still running has finished well.
-  if (shown_->State() != DownloadState::Running) return;
-  const guint64 received = webkit_download_get_received_data_length(download_.get());
-  const guint64 announced = AnnouncedLength(download_.get());
-  // WebKitGTK 2.50 takes a connection that closes early for the end of the file
-  // (BareDownloads.WebKitTakesAConnectionCutShortForTheEndOfTheFile shows it).
-  if (announced > 0 && received < announced) {
-    Fail("the connection ended after " + TakeText(g_format_size(received)) + " of " +
-         TakeText(g_format_size(announced)) + ".");
-    return;
-  }
-  if (g_rename(partial_.c_str(), shown_->Path().c_str()) != 0) {
-    Fail(std::string("cannot save the file: ") + g_strerror(errno));
-    return;
-  }
-  shown_->Finished(received);
-  Ended();
+  WebKitDownload* download = download_.get();
+  Feed(transfer::EngineFinished{webkit_download_get_received_data_length(download), AnnouncedLength(download)});
 }
 
 void Transfer::Failed(GError* error) {
   const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
-  if (shown_->State() == DownloadState::Asking) {
-    // Reported once the user has answered: the question stays until then.
-    failed_while_asking_ = cancelled ? "cancelled before it was saved." : error->message;
-    return;
+  Feed(transfer::EngineFailed{cancelled, error->message});
+}
+
+// The calls that carry out each action of the transfer's machine.
+struct Transfer::Calls {
+  Transfer& owner;
+  std::optional<transfer::Event>& result;  // of a rename, to be fed back
+
+  void operator()(const transfer::ReportAccepted& action) const {
+    owner.shown_->Accepted(action.path);
+    owner.manager_.Accepted(owner.shown_, WindowOf(owner.view_.Get().get()));
   }
-  if (shown_->State() != DownloadState::Running) return;
-  if (cancelled) {
-    RemovePartial();
-    shown_->Cancelled();
-    Ended();
-  } else {
-    Fail(error->message);
+  void operator()(const transfer::SetDestination& action) const {
+    webkit_download_set_allow_overwrite(owner.download_.get(), FALSE);
+    webkit_download_set_destination(owner.download_.get(), action.partial.c_str());
   }
-}
+  void operator()(const transfer::ReportProgress&) const {
+    WebKitDownload* download = owner.download_.get();
+    owner.shown_->Progress(webkit_download_get_received_data_length(download), AnnouncedLength(download));
+  }
+  void operator()(const transfer::CancelEngine&) const { webkit_download_cancel(owner.download_.get()); }
+  void operator()(const transfer::RemovePartial& action) const {
+    g_remove(action.partial.c_str());
+    g_remove((action.partial + kEngineWorkingSuffix).c_str());
+  }
+  void operator()(const transfer::Rename& action) const {
+    std::optional<std::string> error;
+    if (g_rename(action.partial.c_str(), action.chosen.c_str()) != 0) error = g_strerror(errno);
+    result = transfer::Renamed{std::move(error)};
+  }
+  void operator()(const transfer::ReportDone& action) const { owner.shown_->Finished(action.size); }
+  void operator()(const transfer::ReportFailed& action) const { owner.shown_->Failed(action.reason); }
+  void operator()(const transfer::ReportCancelled&) const { owner.shown_->Cancelled(); }
+};
 
-void Transfer::Fail(const std::string& reason) {
-  RemovePartial();
-  shown_->Failed(reason);
-  Ended();
-}
-
-void Transfer::Ended() { manager_.Forget(this); }
-
-void Transfer::RemovePartial() {
-  // The engine removes its own files when it fails or is cancelled; what it finished early is
-  // ours to remove.
-  if (partial_.empty()) return;
-  g_remove(partial_.c_str());
-  g_remove((partial_ + kEngineWorkingSuffix).c_str());
-}
-
-void Transfer::Cancel() {
-  if (shown_->State() == DownloadState::Running) webkit_download_cancel(download_.get());
+void Transfer::Feed(transfer::Event event) {
+  std::optional<transfer::Event> result;
+  for (const transfer::Action& action : machine_.Feed(std::move(event))) std::visit(Calls{*this, result}, action);
+  if (result) Feed(std::move(*result));
+  // Cancelling the engine's download may report its failure at once, in a Feed of its own.
+  if (machine_.HasEnded() && !std::exchange(forgotten_, true)) manager_.Forget(this);
 }
 
 void ForgetManager(gpointer manager) { delete static_cast<Manager*>(manager); }
