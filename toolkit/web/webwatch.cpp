@@ -33,13 +33,64 @@ void DropDialogsOfEndedProcess(WebKitWebView* view) {
 // A probe on its way: WebKit answers even after the watch has gone, which then finds no watch.
 struct ProcessWatch::Question {
   ProcessWatch* watch;
+  int probe;
   RefPtr<GCancellable> cancellable = RefPtr<GCancellable>::Adopt(g_cancellable_new());
 
   static void Answer(GObject* view, GAsyncResult* result, gpointer data) noexcept {
     const std::unique_ptr<Question> question(static_cast<Question*>(data));
     GErrorPtr error;  // the answer says nothing: that it came is all
     RefPtr<JSCValue>::Adopt(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
-    if (question->watch) Guarded([&] { question->watch->Answered(); });
+    ProcessWatch* watch = question->watch;
+    if (!watch) return;
+    watch->question_ = nullptr;
+    Guarded([&] { watch->Feed(processwatch::ProbeAnswered{question->probe}); });
+  }
+
+  // Its answer, when it comes, goes nowhere.
+  void Cancel() {
+    watch = nullptr;
+    g_cancellable_cancel(cancellable.get());
+  }
+};
+
+// The calls that carry out each action of the watch's machine.
+struct ProcessWatch::Calls {
+  ProcessWatch& watch;
+
+  void operator()(const processwatch::RunCommand&) const {
+    const std::function<void()> command = watch.command_;  // it may give a new command
+    if (command) command();
+  }
+  void operator()(const processwatch::StartDeadline&) const {
+    watch.deadline_.Start(kAnswerMs, [self = &watch] {
+      self->Feed(processwatch::DeadlinePassed{});
+      return false;
+    });
+  }
+  void operator()(const processwatch::StopDeadline&) const { watch.deadline_.Stop(); }
+  void operator()(const processwatch::EndProcess&) const {
+    if (WebKitWebView* view = watch.view_()) webkit_web_view_terminate_web_process(view);
+  }
+  void operator()(const processwatch::SendProbe& action) const {
+    WebKitWebView* view = watch.view_();
+    if (!view) return;
+    auto* question = new Question{&watch, action.probe};  // owned by the call: Answer deletes it
+    watch.question_ = question;
+    webkit_web_view_evaluate_javascript(view, "0", -1, kProbeWorld, nullptr, question->cancellable.get(),
+                                        Question::Answer, question);
+  }
+  void operator()(const processwatch::CancelProbe& action) const {
+    if (!watch.question_ || watch.question_->probe != action.probe) return;
+    std::exchange(watch.question_, nullptr)->Cancel();
+  }
+  void operator()(const processwatch::CallStuck&) const {
+    const std::function<void()> stuck = watch.stuck_;
+    if (stuck) stuck();
+  }
+  void operator()(const processwatch::DropDialogs&) const {
+    watch.after_end_.Post([self = &watch] {
+      if (WebKitWebView* view = self->view_()) DropDialogsOfEndedProcess(view);
+    });
   }
 };
 
@@ -51,97 +102,38 @@ ProcessWatch::ProcessWatch(WebKitWebView* object, std::function<WebKitWebView*()
 }
 
 ProcessWatch::~ProcessWatch() {
-  Forget();
+  if (question_) question_->Cancel();
   g_signal_handlers_disconnect_by_data(object_, this);
 }
 
 void ProcessWatch::Command(std::function<void()> start) {
-  Forget();
-  const bool watched = process_up_;
-  mode_ = Commanding{start};
-  start();
-  // Taken effect already: its load started inside start().
-  if (!std::holds_alternative<Commanding>(mode_)) return;
-  // Where no process is up, it is starting one, which nothing judges while it starts.
-  if (!watched) {
-    mode_ = Idle{};
-    return;
-  }
-  deadline_.Start(kAnswerMs, [this] {
-    Unanswered();
-    return false;
-  });
+  command_ = std::move(start);
+  Feed(processwatch::CommandGiven{});
+  Feed(processwatch::CommandReturned{});
 }
 
 void ProcessWatch::Probe(std::function<void()> stuck) {
-  WebKitWebView* view = view_();
-  if (!view || !process_up_) return;
-  Forget();
-  auto* question = new Question{this};  // owned by the call: Answer deletes it
-  mode_ = Probing{std::move(stuck), question};
-  webkit_web_view_evaluate_javascript(view, "0", -1, kProbeWorld, nullptr, question->cancellable.get(),
-                                      Question::Answer, question);
-  deadline_.Start(kAnswerMs, [this] {
-    const std::function<void()> stuck = std::get<Probing>(mode_).stuck;
-    EndProcess();
-    stuck();
-    return false;
-  });
+  if (!view_()) return;
+  stuck_ = std::move(stuck);
+  Feed(processwatch::ProbeAsked{});
 }
 
-void ProcessWatch::EndProcess() {
-  Forget();
-  process_up_ = false;
-  if (WebKitWebView* view = view_()) webkit_web_view_terminate_web_process(view);
+void ProcessWatch::EndProcess() { Feed(processwatch::EndAsked{}); }
+
+void ProcessWatch::Feed(processwatch::Event event) {
+  for (const processwatch::Action& action : machine_.Feed(std::move(event))) std::visit(Calls{*this}, action);
 }
 
 void ProcessWatch::LoadChanged(WebKitLoadEvent event) {
-  // Only a start: the commit of the load before the command can reach the view after the
-  // command was given (a reload just asked for, say), while the command's own load waits in a
-  // page's beforeunload handler that never returns.
-  if (event != WEBKIT_LOAD_STARTED) return;
-  process_up_ = true;
-  if (std::holds_alternative<Commanding>(mode_)) {
-    mode_ = Idle{};
-    deadline_.Stop();
-  }
+  if (event == WEBKIT_LOAD_STARTED) Feed(processwatch::LoadStarted{});
 }
 
-void ProcessWatch::ProcessTerminated(WebKitWebProcessTerminationReason) {
-  process_up_ = false;
-  after_end_.Post([this] {
-    if (WebKitWebView* view = view_()) DropDialogsOfEndedProcess(view);
-  });
-  // A process that ended by itself has taken the page with it; the view shows what replaces it.
-  if (!CommandPending()) Forget();
-}
+void ProcessWatch::ProcessTerminated(WebKitWebProcessTerminationReason) { Feed(processwatch::ProcessTerminated{}); }
 
 void ProcessWatch::ResponsivenessChanged(GParamSpec*) {
-  // WebKit's own verdict, some seconds after a message went unanswered: no reason to wait longer.
+  // WebKit's own verdict, some seconds after a message went unanswered.
   WebKitWebView* view = view_();
-  if (view && CommandPending() && !webkit_web_view_get_is_web_process_responsive(view)) Unanswered();
-}
-
-void ProcessWatch::Unanswered() {
-  auto* commanding = std::get_if<Commanding>(&mode_);
-  if (!commanding) return;
-  const std::function<void()> command = std::move(commanding->command);
-  EndProcess();
-  command();  // on a fresh process, which nothing judges while it starts
-}
-
-void ProcessWatch::Answered() {
-  mode_ = Idle{};
-  deadline_.Stop();
-}
-
-void ProcessWatch::Forget() {
-  deadline_.Stop();
-  if (auto* probing = std::get_if<Probing>(&mode_)) {
-    probing->question->watch = nullptr;
-    g_cancellable_cancel(probing->question->cancellable.get());
-  }
-  mode_ = Idle{};
+  if (view && !webkit_web_view_get_is_web_process_responsive(view)) Feed(processwatch::Unresponsive{});
 }
 
 }  // namespace tk

@@ -2,14 +2,15 @@
 // the user's must start its load within a moment, and Stop must find the process answering. A
 // process that does not (a script that never yields, dialogs in a loop) is ended and the
 // command carried out on a fresh one; WebKit keeps the view's history across it. Only commands
-// are watched: a page that is merely slow, or one nobody asks to leave, is never ended.
+// are watched: a page that is merely slow, or one nobody asks to leave, is never ended. What to
+// do when is decided in processwatch.h; this turns signals into its events, its actions into calls.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
 #include <functional>
-#include <variant>
 
+#include "toolkit/core/processwatch.h"
 #include "toolkit/widgets/gtk_support.h"
 
 namespace tk {
@@ -31,37 +32,26 @@ class ProcessWatch {
   // Ends the view's process now (the view keeps its history); a command in hand is forgotten.
   void EndProcess();
   // The view's process has started a load and has not ended since.
-  bool ProcessUp() const { return process_up_; }
+  bool ProcessUp() const { return machine_.ProcessUp(); }
   // A command has been given and has not yet taken effect.
-  bool CommandPending() const { return std::holds_alternative<Commanding>(mode_); }
+  bool CommandPending() const { return machine_.CommandPending(); }
 
  private:
   struct Question;
-  struct Idle {};
-  // A command given whose load has not started yet: given again on a fresh process if it does not.
-  struct Commanding {
-    std::function<void()> command;
-  };
-  // A probe awaiting its answer; stuck is what to do if none comes.
-  struct Probing {
-    std::function<void()> stuck;
-    Question* question;  // owned by the call on its way
-  };
+  struct Calls;
 
+  void Feed(processwatch::Event event);
   void LoadChanged(WebKitLoadEvent event);
   void ProcessTerminated(WebKitWebProcessTerminationReason reason);
   void ResponsivenessChanged(GParamSpec* property);
-  void Unanswered();
-  void Answered();
-  void Forget();
 
   WebKitWebView* object_;
   std::function<WebKitWebView*()> view_;
-  // The view's process has started a load since it (re)started: before that it may still be
-  // starting up, and its slowness says nothing about the page.
-  bool process_up_ = false;
-  std::variant<Idle, Commanding, Probing> mode_;
-  Timer deadline_;  // runs while commanding or probing
+  processwatch::Machine machine_;
+  std::function<void()> command_;  // the latest command given, to give again where it does not take effect
+  std::function<void()> stuck_;    // what the latest prober asked to be told
+  Question* question_ = nullptr;   // the probe out, owned by the call on its way
+  Timer deadline_;                 // runs while a command or a probe waits
   DeferredCalls after_end_;
 };
 
