@@ -41,7 +41,7 @@ TEST(CommandKeys, EachKeyRunsItsCommand) {
       {keysym::w, {Modifier::Ctrl}, WindowCommand::Exit},
       {keysym::p, {Modifier::Ctrl}, WindowCommand::Print},
   };
-  for (const Case& c : cases) EXPECT_EQ(CommandOfKey(c.keysym, c.modifiers), c.command) << std::hex << c.keysym;
+  for (const Case& c : cases) EXPECT_EQ(CommandOfKey({c.keysym, c.modifiers}), c.command) << std::hex << c.keysym;
 }
 
 TEST(CommandKeys, OtherModifiersAndEditingKeysAreNotCommands) {
@@ -71,7 +71,24 @@ TEST(CommandKeys, OtherModifiersAndEditingKeysAreNotCommands) {
       {kReturn, {Modifier::Ctrl}, std::nullopt},
       {kF, {Modifier::Ctrl}, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(CommandOfKey(c.keysym, c.modifiers), c.command) << std::hex << c.keysym;
+  for (const Case& c : cases) EXPECT_EQ(CommandOfKey({c.keysym, c.modifiers}), c.command) << std::hex << c.keysym;
 }
 
 }  // namespace
+
+// On a Cyrillic layout the keys of L and R give д and к: by their Latin letters they are still
+// Ctrl+L and Ctrl+R, and with other modifiers still nothing.
+TEST(CommandKeys, ALetterOfAnotherScriptIsTheCommandOfItsLatinLetter) {
+  constexpr std::uint32_t kCyrillicDe = 0x6c4, kCyrillicKa = 0x6cb;
+  struct LatinCase {
+    tk::Keystroke key;
+    std::optional<WindowCommand> command;
+  } cases[] = {
+      {{kCyrillicDe, {Modifier::Ctrl}, kL}, WindowCommand::FocusAddress},
+      {{kCyrillicKa, {Modifier::Ctrl}, keysym::r}, WindowCommand::Reload},
+      {{kCyrillicDe, {}, kL}, std::nullopt},
+      {{kCyrillicDe, {Modifier::Ctrl, Modifier::Shift}, kL}, std::nullopt},
+      {{kCyrillicDe, {Modifier::Ctrl}, 0}, std::nullopt},  // no Latin layout on the keyboard
+  };
+  for (const LatinCase& c : cases) EXPECT_EQ(CommandOfKey(c.key), c.command) << std::hex << c.key.keysym;
+}

@@ -1,18 +1,20 @@
-// What a handler stands for, from what it did in a dry run: one command of the layer's, with
-// the field's text read as its marker; anything more, or less, stands for nothing.
+// The gate every command passes, and what a handler stands for from what it did in a dry run:
+// one command of the layer's, with the field's text read as its marker wherever it lies in the
+// address; anything more, or less, stands for nothing.
 #include "toolkit/core/dryrun.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
 using tk::Act;
 using tk::DryRun;
 using tk::DryRunText;
-using tk::NotedInDryRun;
+using tk::Gate;
 using tk::UString;
 using tk::WindowCommand;
 
@@ -28,13 +30,17 @@ struct Field : Thing {
   UString Text() const { return DryRunText(*this).value_or(text); }
 };
 
+// Commands as the layer's are made: through the gate.
 struct Browser : Thing {
   int carried_out = 0;
   void Navigate(const UString& address) {
-    if (!NotedInDryRun(Act::Navigate, this, address)) ++carried_out;
+    Gate({Act::Navigate, this, address}, [&] { ++carried_out; });
   }
   void Do(Act act) {
-    if (!NotedInDryRun(act, this)) ++carried_out;
+    Gate({act, this}, [&] { ++carried_out; });
+  }
+  int Ask() {
+    return Gate({Act::Message, this}, -1, [&] { return ++carried_out; });
   }
 };
 
@@ -58,6 +64,18 @@ TEST(DryRun, OnlyWhileItLivesAreActsNotedInsteadOfCarriedOut) {
   EXPECT_EQ(field.Text(), u"typed");
 }
 
+TEST(DryRun, ACommandWithAnAnswerAnswersItsDryAnswerInADryRun) {
+  Browser browser;
+  EXPECT_EQ(browser.Ask(), 1);
+  {
+    DryRun run;
+    EXPECT_EQ(browser.Ask(), -1);
+    ASSERT_EQ(run.Noted().size(), 1u);
+    EXPECT_EQ(run.Noted()[0].act, Act::Message);
+  }
+  EXPECT_EQ(browser.Ask(), 2);
+}
+
 TEST(DryRun, EachFieldHasAMarkerOfItsOwnThatNoTextHas) {
   Field first, second;
   DryRun run;
@@ -65,6 +83,11 @@ TEST(DryRun, EachFieldHasAMarkerOfItsOwnThatNoTextHas) {
   EXPECT_NE(first.Text(), second.Text());
   EXPECT_NE(first.Text(), u"");
   EXPECT_NE(first.Text(), u"0");
+  // Nor is one marker found inside another: the eleventh field's holds no part that is the second's.
+  std::vector<Field> more(9);
+  for (Field& field : more) field.Text();
+  const UString eleventh = more.back().Text();
+  EXPECT_EQ(eleventh.find(second.Text()), UString::npos);
 }
 
 TEST(DryRun, AClickHandlerStandsForTheOneCommandItGave) {
@@ -84,6 +107,10 @@ TEST(DryRun, AClickHandlerStandsForTheOneCommandItGave) {
       {"terminate", [&] { browser.Do(Act::Terminate); }, WindowCommand::Exit},
       {"a fixed address", [&] { browser.Navigate(u"http://home.example/"); }, WindowCommand::Home},
       {"the field's text (Go)", [&] { browser.Navigate(field.Text()); }, std::nullopt},
+      {"the field's text with https:// in front (Go)", [&] { browser.Navigate(u"https://" + field.Text()); },
+       std::nullopt},
+      {"the field's text with a path after it (Go)", [&] { browser.Navigate(field.Text() + u"/index.html"); },
+       std::nullopt},
       {"nothing", [] {}, std::nullopt},
       {"two commands",
        [&] {
@@ -91,10 +118,13 @@ TEST(DryRun, AClickHandlerStandsForTheOneCommandItGave) {
          browser.Do(Act::Reload);
        },
        std::nullopt},
-      {"a message box", [&] { NotedInDryRun(Act::Message, nullptr); }, std::nullopt},
+      {"a message box", [&] { browser.Ask(); }, std::nullopt},
       {"markup", [&] { browser.Do(Act::LoadMarkup); }, std::nullopt},
       {"a script", [&] { browser.Do(Act::RunScript); }, std::nullopt},
       {"the field's text set", [&] { browser.Do(Act::SetText); }, std::nullopt},
+      {"print", [&] { browser.Do(Act::Print); }, std::nullopt},
+      {"zoom", [&] { browser.Do(Act::ZoomIn); }, std::nullopt},
+      {"a click", [&] { browser.Do(Act::Click); }, std::nullopt},
   };
   DryRun run;
   for (const Case& c : cases) {
@@ -116,6 +146,10 @@ TEST(DryRun, AFieldIsTheAddressFieldWhenItsEnterNavigatesToItsOwnText) {
   run.Clear();
   browser.Navigate(other.Text());
   EXPECT_FALSE(run.EnterNavigatesTo(address));
+
+  run.Clear();
+  browser.Navigate(u"https://" + address.Text());
+  EXPECT_TRUE(run.EnterNavigatesTo(address));
 
   run.Clear();
   browser.Navigate(u"http://home.example/");

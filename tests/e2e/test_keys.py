@@ -295,6 +295,29 @@ class OtherLayouts(KeysTest):
         wait_for(lambda: len(self.server.requests(url)) == asked + 1, what="the page asked for again")
         self.shows(CORAL)
 
+    def test_the_find_keys_work_by_their_place_on_a_cyrillic_layout(self):
+        words = ("<!DOCTYPE html><body style='background: #e06050'><p>tarn one tarn two tarn three</p>"
+                 f"<script>{REPORT_KEYS}</script></body>")
+        self.go(self.server.markup("/words", words))
+        self.shows(CORAL)
+        self.click_in_page()
+        # The key of F gives а here, and that of G п.
+        self.key("ctrl+Cyrillic_a")
+        roles = self.a11y.pyatspi
+        field = self.a11y.find(self.a11y.main_window(), roles.ROLE_TEXT, "Find in page")
+        wait_for(lambda: self.focused(field), what="the focus in the find field")
+        self.a11y.set_text(field, "tarn")
+
+        def count():
+            return self.a11y.find(self.a11y.main_window(), roles.ROLE_STATUS_BAR).name
+
+        wait_for(lambda: count() == "1 of 3", what=f"the first of three matches (the count says {count()!r})")
+        for key, expected in (("ctrl+Cyrillic_pe", "2 of 3"), ("ctrl+shift+Cyrillic_PE", "1 of 3")):
+            with self.subTest(key=key):
+                self.key(key)
+                wait_for(lambda: count() == expected, what=f"{expected} after {key} (the count says {count()!r})")
+        self.assertEqual(self.keys_reported(), [])
+
 
 if __name__ == "__main__":
     unittest.main()

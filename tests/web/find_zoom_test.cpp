@@ -12,6 +12,7 @@
 #include "support/processes.h"
 #include "support/test_form.h"
 #include "toolkit/web/webbrowser.h"
+#include "toolkit/widgets/keyevents.h"
 
 namespace {
 
@@ -45,12 +46,12 @@ GtkWidget* Named(GtkWidget* root, const std::string& name, AtkRole role) {
 }
 
 // A key as the window offers it to its controls.
-GdkEventKey Key(guint keyval, guint state = 0) {
+tk::Keystroke Key(guint keyval, guint state = 0) {
   GdkEventKey key{};
   key.type = GDK_KEY_PRESS;
   key.keyval = keyval;
   key.state = state;
-  return key;
+  return tk::KeystrokeOf(key);
 }
 
 GtkWidget* WithRole(GtkWidget* root, AtkRole role) {

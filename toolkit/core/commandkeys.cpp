@@ -31,9 +31,9 @@ const std::array<KeyBinding, 15> kBindings{{
 
 }  // namespace
 
-std::optional<WindowCommand> CommandOfKey(std::uint32_t keysym, Modifiers modifiers) {
+std::optional<WindowCommand> CommandOfKey(const Keystroke& key) {
   for (const KeyBinding& binding : kBindings)
-    if (binding.keysym == keysym && binding.modifiers == modifiers) return binding.command;
+    if (key.Is(binding.keysym) && binding.modifiers == key.modifiers) return binding.command;
   return std::nullopt;
 }
 

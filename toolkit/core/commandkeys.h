@@ -1,11 +1,10 @@
 // The browser window's command keys: which key, with which modifiers, runs which of the
-// window's commands. Keys are X keysyms (the numbers GDK's key values use), lower case.
+// window's commands.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 
-#include "toolkit/core/set.h"
+#include "toolkit/core/keystroke.h"
 
 namespace tk {
 
@@ -13,17 +12,7 @@ namespace tk {
 // the commands of the buttons and menu items that do the same, and printing the page.
 enum class WindowCommand { FocusAddress, Back, Forward, Reload, Stop, Home, Exit, Print };
 
-// Other stands for any modifier but these three (Super, Hyper, Meta): no command key has one.
-enum class Modifier { Shift, Ctrl, Alt, Other };
-using Modifiers = Set<Modifier>;
-
-namespace keysym {
-constexpr std::uint32_t d = 0x64, l = 0x6c, p = 0x70, q = 0x71, r = 0x72, w = 0x77, Escape = 0xff1b, Home = 0xff50,
-                        Left = 0xff51, Right = 0xff53, KP_Home = 0xff95, KP_Left = 0xff96, KP_Right = 0xff98,
-                        F5 = 0xffc2, F6 = 0xffc3;
-}
-
-// The command of a key (a lower-case keysym) pressed with exactly these modifiers, if any.
-std::optional<WindowCommand> CommandOfKey(std::uint32_t keysym, Modifiers modifiers);
+// The command of a key pressed with exactly its modifiers, if any.
+std::optional<WindowCommand> CommandOfKey(const Keystroke& key);
 
 }  // namespace tk

@@ -8,14 +8,17 @@ namespace {
 
 DryRun* active = nullptr;  // the innermost dry run; the layer runs on one thread
 
-// A marker starts with a noncharacter: no address typed or given by a program has one.
-constexpr char16_t kMarkerStart = u'\uFDD0';
+// A marker is a number between two noncharacters: no address typed or given by a program has
+// one, and a handler may put it anywhere in an address it makes ("https://" in front of it).
+constexpr char16_t kMarkerStart = u'\uFDD0', kMarkerEnd = u'\uFDD1';
 
 UString MarkerNumbered(std::size_t number) {
   UString marker(1, kMarkerStart);
   for (char digit : std::to_string(number)) marker += static_cast<char16_t>(digit);
-  return marker;
+  return marker + kMarkerEnd;
 }
+
+bool HoldsMarker(const UString& text) { return text.find(kMarkerStart) != UString::npos; }
 
 }  // namespace
 
@@ -29,8 +32,6 @@ UString DryRun::MarkerOf(const Component& field) {
   if (found == fields_.end()) fields_.push_back(&field);
   return MarkerNumbered(number);
 }
-
-bool DryRun::IsMarker(const UString& text) const { return !text.empty() && text.front() == kMarkerStart; }
 
 std::optional<NotedAct> DryRun::OnlyAct() const {
   if (noted_.size() != 1) return std::nullopt;
@@ -53,7 +54,7 @@ std::optional<WindowCommand> DryRun::ClickStandsFor() const {
     case Act::Terminate:
       return WindowCommand::Exit;
     case Act::Navigate:
-      if (!IsMarker(only->argument)) return WindowCommand::Home;
+      if (!HoldsMarker(only->argument)) return WindowCommand::Home;
       break;
     default:
       break;
@@ -66,7 +67,8 @@ bool DryRun::EnterNavigatesTo(const Component& field) const {
   if (!only || only->act != Act::Navigate) return false;
   const auto found = std::find(fields_.begin(), fields_.end(), &field);
   if (found == fields_.end()) return false;
-  return only->argument == MarkerNumbered(static_cast<std::size_t>(found - fields_.begin()));
+  const UString marker = MarkerNumbered(static_cast<std::size_t>(found - fields_.begin()));
+  return only->argument.find(marker) != UString::npos;
 }
 
 const Component* DryRun::StopTarget() const {
@@ -74,9 +76,9 @@ const Component* DryRun::StopTarget() const {
   return only && only->act == Act::Stop ? only->target : nullptr;
 }
 
-bool NotedInDryRun(Act act, const Component* target, std::u16string_view argument) {
+bool NotedInDryRun(const Order& order) {
   if (!active) return false;
-  active->Note({act, target, UString(argument)});
+  active->Note({order.act, order.target, UString(order.argument)});
   return true;
 }
 

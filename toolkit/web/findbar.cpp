@@ -1,8 +1,11 @@
 #include "toolkit/web/findbar.h"
 
+#include <optional>
 #include <utility>
 
 #include "toolkit/core/text.h"
+#include "toolkit/core/viewkeys.h"
+#include "toolkit/widgets/keyevents.h"
 
 namespace tk {
 namespace {
@@ -25,10 +28,6 @@ GtkWidget* NewButton(const char* label, const char* name) {
   gtk_widget_set_can_focus(button, TRUE);
   Name(button, name);
   return button;
-}
-
-bool IsEnter(guint keyval) {
-  return keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter || keyval == GDK_KEY_ISO_Enter;
 }
 
 }  // namespace
@@ -184,8 +183,9 @@ gboolean FindBar::FieldClicked(GdkEventButton*) {
 
 gboolean FindBar::FieldKeyPressed(GdkEventKey* event) {
   keep_field_selected_ = false;
-  if (!IsEnter(event->keyval)) return FALSE;
-  if (event->state & GDK_SHIFT_MASK)
+  const std::optional<ViewKey> step = FindFieldKeyOf(KeystrokeOf(*event));
+  if (!step) return FALSE;
+  if (*step == ViewKey::FindPrevious)
     Previous();
   else
     Next();

@@ -11,7 +11,6 @@
 #include "toolkit/core/classes.h"
 #include "toolkit/core/dryrun.h"
 #include "toolkit/core/webpages.h"
-#include "toolkit/core/zoomlevels.h"
 #include "toolkit/web/downloads.h"
 #include "toolkit/web/webengine.h"
 
@@ -53,8 +52,6 @@ GtkWidget* NewFrame(GtkWidget* view) {
   gtk_widget_show(view);
   return frame;
 }
-
-bool ControlHeld(GdkModifierType modifiers) { return modifiers == GDK_CONTROL_MASK; }
 
 // A certificate check, held by the loading machine's stage that waits for it.
 class HeldCheck : public loading::PendingCheck {
@@ -134,7 +131,7 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
-      zoom_notice_(Overlay(), GTK_ALIGN_END) {  // clear of the find bar at the top
+      tools_([this] { return Overlay(); }, [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -174,24 +171,26 @@ WebKitWebView* TWebBrowser::View() const {
 }
 
 void TWebBrowser::Navigate(const UString& URL) {
-  if (NotedInDryRun(Act::Navigate, this, URL)) return;
-  if (!View()) return;
-  const std::optional<std::string> address = WebAddressOf(URL);
-  if (address) Command(loading::Navigate{*address});
+  Gate({Act::Navigate, this, URL}, [&] {
+    const std::optional<std::string> address = WebAddressOf(URL);
+    if (View() && address) Command(loading::Navigate{*address});
+  });
 }
 
 void TWebBrowser::GoBack() {
-  if (NotedInDryRun(Act::GoBack, this)) return;
-  WebKitWebView* view = View();
-  if (!view || !webkit_web_view_can_go_back(view)) return;
-  GoToHistoryItem(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view)));
+  Gate({Act::GoBack, this}, [&] {
+    WebKitWebView* view = View();
+    if (!view || !webkit_web_view_can_go_back(view)) return;
+    GoToHistoryItem(webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view)));
+  });
 }
 
 void TWebBrowser::GoForward() {
-  if (NotedInDryRun(Act::GoForward, this)) return;
-  WebKitWebView* view = View();
-  if (!view || !webkit_web_view_can_go_forward(view)) return;
-  GoToHistoryItem(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view)));
+  Gate({Act::GoForward, this}, [&] {
+    WebKitWebView* view = View();
+    if (!view || !webkit_web_view_can_go_forward(view)) return;
+    GoToHistoryItem(webkit_back_forward_list_get_forward_item(webkit_web_view_get_back_forward_list(view)));
+  });
 }
 
 void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
@@ -201,29 +200,33 @@ void TWebBrowser::GoToHistoryItem(WebKitBackForwardListItem* item) {
 }
 
 void TWebBrowser::Reload() {
-  if (NotedInDryRun(Act::Reload, this)) return;
-  if (View()) Command(loading::Reload{});
+  Gate({Act::Reload, this}, [&] {
+    if (View()) Command(loading::Reload{});
+  });
 }
 
 void TWebBrowser::Stop() {
-  if (NotedInDryRun(Act::Stop, this)) return;
-  if (View()) Feed(loading::Stop{ViewAddress()});
+  Gate({Act::Stop, this}, [&] {
+    if (View()) Feed(loading::Stop{ViewAddress()});
+  });
 }
 
 void TWebBrowser::LoadFromStrings(const UString& Content, const UString& BaseUrl) {
-  if (NotedInDryRun(Act::LoadMarkup, this)) return;
-  if (View()) Command(loading::ShowMarkup{{ToUtf8(Content), ToUtf8(BaseUrl)}});
+  Gate({Act::LoadMarkup, this}, [&] {
+    if (View()) Command(loading::ShowMarkup{{ToUtf8(Content), ToUtf8(BaseUrl)}});
+  });
 }
 
 void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
-  if (NotedInDryRun(Act::RunScript, this)) return;
-  WebKitWebView* view = View();
-  // No page, nothing to run it in; and a view that went before such a script ran would stay
-  // alive (ScriptInAFreshView.WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan).
-  if (!view || !webkit_web_view_get_uri(view)) return;
-  const std::string script = ToUtf8(JavaScript);
-  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+  Gate({Act::RunScript, this}, [&] {
+    WebKitWebView* view = View();
+    // No page, nothing to run it in; and a view that went before such a script ran would stay
+    // alive (ScriptInAFreshView.WebKitKeepsTheViewsContextWhenTheViewGoesBeforeItsFirstScriptRan).
+    if (!view || !webkit_web_view_get_uri(view)) return;
+    const std::string script = ToUtf8(JavaScript);
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+  });
 }
 
 void TWebBrowser::Command(loading::Event command) {
@@ -244,7 +247,7 @@ bool TWebBrowser::Stoppable() const {
   return view && (webkit_web_view_is_loading(view) || watch_.CommandPending());
 }
 
-bool TWebBrowser::Print() {
+bool TWebBrowser::OpenPrintBox() {
   WebKitWebView* view = View();
   if (!view) return false;
   const RefPtr<WebKitPrintOperation> operation = RefPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view));
@@ -271,7 +274,7 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
       break;
     case WEBKIT_LOAD_FINISHED: {
       WebKitWebView* view = View();
-      if (find_bar_) find_bar_->PageLoaded();
+      tools_.PageLoaded();
       Feed(loading::Finished{view && webkit_web_view_is_loading(view)});
       break;
     }
@@ -339,83 +342,20 @@ GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
   return nullptr;
 }
 
-void TWebBrowser::ZoomIn() { SetZoom(zoom::Next(zoom_percent_)); }
-void TWebBrowser::ZoomOut() { SetZoom(zoom::Previous(zoom_percent_)); }
-void TWebBrowser::ZoomReset() { SetZoom(zoom::kNormal); }
-
-void TWebBrowser::SetZoom(int percent) {
-  WebKitWebView* view = View();
-  if (!view) return;
-  zoom_percent_ = percent;
-  // The view keeps it for every page from now on, also on a fresh web process after a crash
-  // (FindAndZoom.TheZoomHoldsForTheNextPageAndAFreshProcess shows it).
-  webkit_web_view_set_zoom_level(view, percent / 100.0);
-  zoom_notice_.Show(u"Zoom " + FromUtf8(std::to_string(percent)) + u" %");
+void TWebBrowser::ZoomIn() {
+  Gate({Act::ZoomIn, this}, [&] { tools_.Zoom().Feed(zoom::In{}); });
 }
 
-gboolean TWebBrowser::Scrolled(GdkEventScroll* event) {
-  const auto modifiers = static_cast<GdkModifierType>(event->state & gtk_accelerator_get_default_mod_mask());
-  if (!ControlHeld(modifiers)) return FALSE;  // the page scrolls
-  double steps = 0;
-  if (event->direction == GDK_SCROLL_UP) steps = -1;
-  if (event->direction == GDK_SCROLL_DOWN) steps = 1;
-  if (event->direction == GDK_SCROLL_SMOOTH) {
-    // A touchpad or a fine wheel: its deltas add up to whole steps.
-    wheel_zoom_ += event->delta_y;
-    steps = static_cast<int>(wheel_zoom_);
-    wheel_zoom_ -= steps;
-  }
-  // Up, away from the user, zooms in.
-  for (; steps < 0; ++steps) ZoomIn();
-  for (; steps > 0; --steps) ZoomOut();
-  return TRUE;
+void TWebBrowser::ZoomOut() {
+  Gate({Act::ZoomOut, this}, [&] { tools_.Zoom().Feed(zoom::Out{}); });
 }
 
-bool TWebBrowser::WindowKeyPressed(const GdkEventKey& key) {
-  const auto modifiers = static_cast<GdkModifierType>(key.state & gtk_accelerator_get_default_mod_mask());
-  const bool shift = modifiers & GDK_SHIFT_MASK;
-  const auto unshifted = static_cast<GdkModifierType>(modifiers & ~GDK_SHIFT_MASK);
-  const guint keyval = gdk_keyval_to_lower(key.keyval);
-  if (!View()) return false;
-  if (ControlHeld(modifiers) && keyval == GDK_KEY_f) {
-    if (!find_bar_) find_bar_ = std::make_unique<FindBar>(Overlay(), [this] { return View(); });
-    find_bar_->Open();
-    return true;
-  }
-  // The find bar's own keys, while it is open.
-  const bool find_step = (keyval == GDK_KEY_F3 && !unshifted) || (keyval == GDK_KEY_g && ControlHeld(unshifted));
-  if (find_step && find_bar_ && find_bar_->IsOpen()) {
-    if (shift)
-      find_bar_->Previous();
-    else
-      find_bar_->Next();
-    return true;
-  }
-  if (keyval == GDK_KEY_Escape && !modifiers && find_bar_ && find_bar_->HasFocus()) {
-    find_bar_->Close();
-    return true;
-  }
-  // Zoom: plus is a shifted key on many layouts, so Shift does not matter here.
-  if (!ControlHeld(unshifted)) return false;
-  switch (keyval) {
-    case GDK_KEY_plus:
-    case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      ZoomIn();
-      return true;
-    case GDK_KEY_minus:
-    case GDK_KEY_underscore:
-    case GDK_KEY_KP_Subtract:
-      ZoomOut();
-      return true;
-    case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-    case GDK_KEY_KP_Insert:
-      ZoomReset();
-      return true;
-    default:
-      return false;
-  }
+void TWebBrowser::ZoomReset() {
+  Gate({Act::ZoomReset, this}, [&] { tools_.Zoom().Feed(zoom::Reset{}); });
 }
+
+gboolean TWebBrowser::Scrolled(GdkEventScroll* event) { return tools_.Scrolled(*event); }
+
+bool TWebBrowser::WindowKeyPressed(const Keystroke& key) { return tools_.KeyPressed(key); }
 
 }  // namespace tk

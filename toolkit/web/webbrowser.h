@@ -12,12 +12,14 @@
 // - Ctrl+F opens a find bar over the page (see findbar.h; F3 and Ctrl+G, with Shift backwards,
 //   step through the matches, Esc closes it), and Ctrl+plus, Ctrl+minus, Ctrl+0 and Ctrl with
 //   the wheel over the page zoom the whole page through the levels of zoomlevels.h; the zoom
-//   holds for every page the view shows from then on, and a notice over the view names it;
+//   holds for every page the view shows from then on, and a notice over the view names it
+//   (viewtools.h, with the keys in viewkeys.h);
 // - a certificate that does not verify stops the load with a page naming the problem, with no
 //   way around it;
 // - a link or script that opens a new window after a click loads in this view (there is one);
 //   pop-ups without a click stay blocked.
 // Every operation does nothing once there is no view behind the control (its window is gone).
+// Every command passes the layer's gate (dryrun.h), which a dry run watches.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -26,10 +28,9 @@
 #include <string>
 
 #include "toolkit/core/loading.h"
-#include "toolkit/web/findbar.h"
+#include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
 #include "toolkit/widgets/controls.h"
-#include "toolkit/widgets/notice.h"
 
 namespace tk {
 
@@ -62,18 +63,20 @@ class TWebBrowser : public Control {
 
   // A page loading, or a command of the user's not yet taken up by its process.
   bool Stoppable() const override;
-  // Opens the print box for the page shown, over the view's window.
-  bool Print() override;
 
   // The zoom of every page shown, in percent (100: none).
-  int ZoomPercent() const { return zoom_percent_; }
+  int ZoomPercent() const { return tools_.Zoom().Percent(); }
   // Zooms to the next larger or smaller level, or back to 100 %, and says so in a notice.
   void ZoomIn();
   void ZoomOut();
   void ZoomReset();
 
   // The keys of the find bar and of the zoom, wherever the focus is in the window.
-  bool WindowKeyPressed(const GdkEventKey& key) override;
+  bool WindowKeyPressed(const Keystroke& key) override;
+
+ protected:
+  // Opens the print box for the page shown, over the view's window.
+  bool OpenPrintBox() override;
 
  private:
   struct ActionCalls;  // what each action of the loading machine calls (webbrowser.cpp)
@@ -92,7 +95,6 @@ class TWebBrowser : public Control {
   gboolean FullScreenEntered();
   gboolean FullScreenLeft();
   gboolean Scrolled(GdkEventScroll* event);
-  void SetZoom(int percent);
 
   void LoadChanged(WebKitLoadEvent event);
   gboolean LoadFailed(WebKitLoadEvent event, char* uri, GError* error);
@@ -106,11 +108,7 @@ class TWebBrowser : public Control {
   ProcessWatch watch_;
   bool user_acted_ = false;                     // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
-  int zoom_percent_ = 100;
-  double wheel_zoom_ = 0;  // smooth scrolling with Ctrl held, not yet a whole step
-  Notice zoom_notice_;
-  // Made when first asked for: most sessions never search, and start-up builds nothing for it.
-  std::unique_ptr<FindBar> find_bar_;
+  ViewTools tools_;                             // the find bar and the zoom over the view
 };
 
 }  // namespace tk

@@ -116,9 +116,10 @@ void TApplication::Run() {
 }
 
 void TApplication::Terminate() {
-  if (NotedInDryRun(Act::Terminate, this)) return;
-  terminated_ = true;
-  if (loop_) g_main_loop_quit(loop_);
+  Gate({Act::Terminate, this}, [&] {
+    terminated_ = true;
+    if (loop_) g_main_loop_quit(loop_);
+  });
 }
 
 void TApplication::ShowException(const Exception& error) noexcept {

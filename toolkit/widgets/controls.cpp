@@ -1,5 +1,6 @@
 #include "toolkit/widgets/controls.h"
 
+#include "toolkit/core/dryrun.h"
 #include "toolkit/core/properties.h"
 
 namespace tk {
@@ -61,10 +62,16 @@ FullScreenHost* FullScreenHostOf(const Control& control) {
   return nullptr;
 }
 
-bool Control::WindowKeyPressed(const GdkEventKey&) { return false; }
+bool Control::WindowKeyPressed(const Keystroke&) { return false; }
 
 void Control::SetFocus() {
-  if (GtkWidget* widget = Widget()) gtk_widget_grab_focus(widget);
+  Gate({Act::Focus, this}, [&] {
+    if (GtkWidget* widget = Widget()) gtk_widget_grab_focus(widget);
+  });
+}
+
+bool Control::Print() {
+  return Gate({Act::Print, this}, true, [&] { return OpenPrintBox(); });
 }
 
 CommandHost* CommandHostOf(const Control& control) {

@@ -6,6 +6,7 @@
 
 #include "toolkit/core/commandkeys.h"
 #include "toolkit/core/component.h"
+#include "toolkit/core/keystroke.h"
 #include "toolkit/core/text.h"
 #include "toolkit/widgets/gtk_support.h"
 #include "toolkit/widgets/layout.h"
@@ -46,16 +47,19 @@ class Control : public Component, public LayoutItem {
   // A key pressed anywhere in the control's window, offered to the control before the widget
   // with the focus sees it, so that a control's keys work wherever the focus is. True when the
   // control used the key; nothing else then sees it.
-  virtual bool WindowKeyPressed(const GdkEventKey& key);
+  // The key comes decoded (keyevents.h), once for all the controls and the window's commands.
+  virtual bool WindowKeyPressed(const Keystroke& key);
 
   // Gives the control the keyboard focus.
   void SetFocus();
   // Whether the control has work under way that a Stop command would stop (a page loading).
   virtual bool Stoppable() const { return false; }
   // Prints what the control shows, asking the user how; false when it has nothing to print.
-  virtual bool Print() { return false; }
+  bool Print();
 
  protected:
+  // What Print does for the control: opens the print box; false when there is nothing to print.
+  virtual bool OpenPrintBox() { return false; }
   // The mouse's back and forward buttons (8 and 9) over widget, the control's or one inside it,
   // run the window's Back and Forward commands.
   void SendHistoryButtonsToWindow(GtkWidget* widget);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "toolkit/core/dryrun.h"
 #include "toolkit/widgets/dialogowner.h"
 #include "toolkit/widgets/gtk_support.h"
 
@@ -92,9 +93,22 @@ class GtkDialogService : public IFMXDialogService {
   }
 };
 
+// What callers of DialogService get: each box passes the command gate (dryrun.h) on its way to
+// the service in use, so that a dry run sees it whichever service that is.
+class GatedDialogService : public IFMXDialogService {
+ public:
+  DialogButton MessageDialog(const UString& text, DialogType type, DialogButtons buttons, int help_context) override {
+    return Gate({Act::Message}, Unanswered(buttons),
+                [&] { return DialogServiceSlot().Current()->MessageDialog(text, type, buttons, help_context); });
+  }
+};
+
 }  // namespace
 
-IFMXDialogService& DialogService() { return *DialogServiceSlot().Current(); }
+IFMXDialogService& DialogService() {
+  static GatedDialogService gated;
+  return gated;
+}
 
 Overridable<IFMXDialogService*>& DialogServiceSlot() {
   static GtkDialogService gtk_service;

@@ -33,7 +33,9 @@ class IFMXDialogService {
   virtual DialogButton MessageDialog(const UString& text, DialogType type, DialogButtons buttons, int help_context) = 0;
 };
 
-// The service in use: the GTK one unless replaced.
+// The service in use: the GTK one unless replaced. Every box asked of it is a command of the
+// layer's (see Gate in dryrun.h): in a dry run it is noted, not shown, and answers as a box
+// closed without a choice.
 IFMXDialogService& DialogService();
 Overridable<IFMXDialogService*>& DialogServiceSlot();
 

@@ -8,6 +8,7 @@
 #include "toolkit/core/properties.h"
 #include "toolkit/widgets/controls.h"
 #include "toolkit/widgets/dialogowner.h"
+#include "toolkit/widgets/keyevents.h"
 #include "toolkit/widgets/menus.h"
 
 namespace tk {
@@ -103,13 +104,14 @@ gboolean TForm::KeyPressed(GdkEventKey* event) {
 }
 
 bool TForm::OfferKey(const GdkEventKey& event) {
+  const Keystroke key = KeystrokeOf(event);
   for (Component* child : Children()) {
     auto* control = dynamic_cast<Control*>(child);
-    if (control && control->WindowKeyPressed(event)) return true;
+    if (control && control->WindowKeyPressed(key)) return true;
   }
   // In full screen the page has every key: Esc is its way out.
   if (full_screen_) return false;
-  return commands_.KeyPressed(event);
+  return commands_.KeyPressed(key);
 }
 
 bool TForm::RunCommand(WindowCommand command) { return commands_.Run(command); }
@@ -130,18 +132,21 @@ void TForm::ResizeWindow() {
 }
 
 void TForm::Show() {
-  if (GtkWindow* window = Window()) {
-    gtk_window_move(window, left_, top_);
-    gtk_widget_show(GTK_WIDGET(window));
-  }
+  Gate({Act::Show, this}, [&] {
+    if (GtkWindow* window = Window()) {
+      gtk_window_move(window, left_, top_);
+      gtk_widget_show(GTK_WIDGET(window));
+    }
+  });
 }
 
 void TForm::Close() {
-  if (NotedInDryRun(Act::Close, this)) return;
-  if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
-  // A copy: a listener may add another.
-  const std::vector<std::function<void()>> listeners = close_listeners_;
-  for (const auto& listener : listeners) listener();
+  Gate({Act::Close, this}, [&] {
+    if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
+    // A copy: a listener may add another.
+    const std::vector<std::function<void()>> listeners = close_listeners_;
+    for (const auto& listener : listeners) listener();
+  });
 }
 
 void TForm::EnterFullScreen(Control& control, const UString& how_to_leave) {

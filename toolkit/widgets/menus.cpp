@@ -1,6 +1,7 @@
 #include "toolkit/widgets/menus.h"
 
 #include "toolkit/core/classes.h"
+#include "toolkit/core/dryrun.h"
 #include "toolkit/core/exception.h"
 #include "toolkit/core/properties.h"
 #include "toolkit/widgets/dialogowner.h"
@@ -56,6 +57,10 @@ void TMenuItem::InsertChild(Component& child) {
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(widget), submenu);
   }
   MoveInto(submenu, item.Widget());
+}
+
+void TMenuItem::Click() {
+  Gate({Act::Click, this}, [&] { Activated(); });
 }
 
 void TMenuItem::Activated() {

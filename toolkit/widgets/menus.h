@@ -42,7 +42,7 @@ class TMenuItem : public Component {
   // Raised from the event loop just after the item is chosen (see TButton::OnClick).
   NotifyEvent OnClick;
   // Chooses the item as a user does: OnClick runs from the event loop.
-  void Click() { Activated(); }
+  void Click();
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
   std::optional<EventField> FindEvent(std::string_view name) override;

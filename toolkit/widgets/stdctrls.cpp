@@ -4,6 +4,7 @@
 #include "toolkit/core/dryrun.h"
 #include "toolkit/core/properties.h"
 #include "toolkit/widgets/dialogowner.h"
+#include "toolkit/widgets/keyevents.h"
 
 namespace tk {
 namespace {
@@ -24,6 +25,10 @@ UString TButton::Text() const {
 
 void TButton::SetText(const UString& text) {
   if (GtkWidget* widget = Widget()) gtk_button_set_label(GTK_BUTTON(widget), ToUtf8(text).c_str());
+}
+
+void TButton::Click() {
+  Gate({Act::Click, this}, [&] { Clicked(); });
 }
 
 void TButton::Clicked() {
@@ -120,12 +125,15 @@ UString TEdit::Text() const {
 }
 
 void TEdit::SetText(const UString& text) {
-  if (NotedInDryRun(Act::SetText, this)) return;
-  if (GtkWidget* widget = Widget()) gtk_entry_set_text(GTK_ENTRY(widget), ToUtf8(text).c_str());
+  Gate({Act::SetText, this, text}, [&] {
+    if (GtkWidget* widget = Widget()) gtk_entry_set_text(GTK_ENTRY(widget), ToUtf8(text).c_str());
+  });
 }
 
 void TEdit::SelectAll() {
-  if (GtkWidget* widget = Widget()) gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
+  Gate({Act::SelectAll, this}, [&] {
+    if (GtkWidget* widget = Widget()) gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
+  });
 }
 
 UString TEdit::TextPrompt() const {
@@ -143,10 +151,11 @@ gboolean TEdit::KeyPressed(GdkEventKey* event) {
   std::uint16_t key = KeyCodeOf(event->keyval);
   char16_t key_char = KeyCharOf(event->keyval);
   const bool was_key = key != 0 || key_char != 0;
+  const Modifiers modifiers = KeystrokeOf(*event).modifiers;
   ShiftState shift;
-  if (event->state & GDK_SHIFT_MASK) shift.Include(ShiftKey::Shift);
-  if (event->state & GDK_CONTROL_MASK) shift.Include(ShiftKey::Ctrl);
-  if (event->state & GDK_MOD1_MASK) shift.Include(ShiftKey::Alt);
+  if (modifiers.Contains(Modifier::Shift)) shift.Include(ShiftKey::Shift);
+  if (modifiers.Contains(Modifier::Ctrl)) shift.Include(ShiftKey::Ctrl);
+  if (modifiers.Contains(Modifier::Alt)) shift.Include(ShiftKey::Alt);
   // A handler that failed has not decided what becomes of the key: the field gets it.
   if (!HandleEventOf(Widget(), [&] { OnKeyDown(this, key, key_char, shift); })) return FALSE;
   return was_key && key == 0 && key_char == 0;

@@ -21,7 +21,7 @@ class TButton : public Control {
   // the handler blocks no one.
   NotifyEvent OnClick;
   // Clicks the button as a user does: OnClick runs from the event loop.
-  void Click() { Clicked(); }
+  void Click();
 
   bool ReadProperty(std::string_view name, const PropertyValue& value) override;
   std::optional<EventField> FindEvent(std::string_view name) override;

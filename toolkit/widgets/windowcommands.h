@@ -21,7 +21,7 @@ class WindowCommands {
   explicit WindowCommands(Component& form) : form_(form) {}
 
   // Runs the key's command, if it is one the form can run: true when the key was used.
-  bool KeyPressed(const GdkEventKey& key);
+  bool KeyPressed(const Keystroke& key);
   // Runs a command; false when the form has nothing that runs it, or (Stop) nothing to stop.
   bool Run(WindowCommand command);
 
