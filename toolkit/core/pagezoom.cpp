@@ -5,30 +5,27 @@
 namespace tk::zoom {
 namespace {
 
-// The commands step as one click of the wheel does: in is away from the user.
-constexpr int kIn = -1, kOut = 1;
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
+// The whole steps an event makes, out positive: the commands step as one click of the wheel
+// does, in as a click away from the user. A smooth scroll adds to wheel, what is left over of
+// earlier ones, and leaves there what makes no whole step.
+struct StepsOf {
+  double& wheel;
+  int operator()(In) const { return -1; }
+  int operator()(Out) const { return 1; }
+  int operator()(Reset) const { return 0; }
+  int operator()(WheelClicks turn) const { return turn.clicks; }
+  int operator()(WheelDelta turn) const {
+    wheel += turn.delta;
+    const int whole = static_cast<int>(wheel);  // towards zero
+    wheel -= whole;
+    return whole;
+  }
 };
 
 }  // namespace
 
-int Model::Steps(const Event& event) {
-  return std::visit(Overloaded{[](In) { return kIn; }, [](Out) { return kOut; }, [](Reset) { return 0; },
-                               [](WheelClicks wheel) { return wheel.clicks; },
-                               [this](WheelDelta wheel) {
-                                 wheel_ += wheel.delta;
-                                 const int whole = static_cast<int>(wheel_);  // towards zero
-                                 wheel_ -= whole;
-                                 return whole;
-                               }},
-                    event);
-}
-
 std::optional<Shown> Model::Feed(const Event& event) {
-  const int steps = Steps(event);
+  const int steps = std::visit(StepsOf{wheel_}, event);
   if (std::holds_alternative<Reset>(event)) {
     percent_ = kNormal;
   } else if (steps == 0) {

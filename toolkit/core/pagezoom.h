@@ -40,8 +40,6 @@ class Model {
   std::optional<Shown> Feed(const Event& event);
 
  private:
-  int Steps(const Event& event);
-
   int percent_ = kNormal;
   double wheel_ = 0;  // smooth scrolling not yet a whole step
 };

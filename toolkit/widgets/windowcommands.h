@@ -1,8 +1,9 @@
 // The commands a form's keys run wherever the focus is in its window (commandkeys.h lists
 // them). Each runs the handler of the form's own button or menu item that does the same, found
 // by a dry run of every click handler (dryrun.h) the first time a command key is pressed: Alt+Left
-// clicks whatever button goes back. The address field is the field whose Enter navigates to its
-// own text. Printing asks the form's controls (Control::Print).
+// clicks whatever button goes back. The address field is the field whose Enter navigates to an
+// address made of its own text. Printing asks the form's controls (Control::Print). Keys come
+// decoded, once for the whole window (keyevents.h).
 #pragma once
 
 #include <gtk/gtk.h>
