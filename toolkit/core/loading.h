@@ -214,6 +214,8 @@ class Machine {
   explicit Machine(CertificateChecker checker);
 
   Answer Feed(Event event);
+  // What the view shows, as far as the layer knows it (see shown_).
+  const Page& Shown() const { return shown_; }
 
  private:
   Answer On(const Started&);

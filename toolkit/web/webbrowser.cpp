@@ -131,7 +131,8 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
-      tools_([this] { return Overlay(); }, [this] { return View(); }) {
+      tools_([this] { return Overlay(); }, [this] { return View(); }),
+      security_badge_(Overlay()) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -263,6 +264,17 @@ std::string TWebBrowser::ViewAddress() const {
   return uri ? uri : "";
 }
 
+PageSecurity TWebBrowser::SecurityShown() const {
+  WebKitWebView* view = View();
+  // The layer's own pages (stand-ins, markup) came over no network, whatever their address.
+  if (!view || !std::holds_alternative<loading::WebPage>(loading_.Shown())) return PageSecurity::Local;
+  GTlsCertificate* certificate = nullptr;
+  GTlsCertificateFlags problems{};
+  const bool tls = webkit_web_view_get_tls_info(view, &certificate, &problems);
+  const char* uri = webkit_web_view_get_uri(view);
+  return SecurityOf(uri ? uri : "", tls && certificate && problems == 0);
+}
+
 void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -271,6 +283,7 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
     case WEBKIT_LOAD_COMMITTED:
       user_acted_ = false;  // a new document: the user has not acted in it yet
       Feed(loading::Committed{});
+      security_badge_.Show(SecurityShown());  // the TLS information comes with the commit
       break;
     case WEBKIT_LOAD_FINISHED: {
       WebKitWebView* view = View();

@@ -17,7 +17,8 @@
 // - a certificate that does not verify stops the load with a page naming the problem, with no
 //   way around it;
 // - a link or script that opens a new window after a click loads in this view (there is one);
-//   pop-ups without a click stay blocked.
+//   pop-ups without a click stay blocked;
+// - a badge over the page says whether it came over a verified encrypted connection.
 // Every operation does nothing once there is no view behind the control (its window is gone).
 // Every command passes the layer's gate (dryrun.h), which a dry run watches.
 #pragma once
@@ -28,9 +29,11 @@
 #include <string>
 
 #include "toolkit/core/loading.h"
+#include "toolkit/core/pagesecurity.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
 #include "toolkit/widgets/controls.h"
+#include "toolkit/widgets/securitybadge.h"
 
 namespace tk {
 
@@ -60,6 +63,9 @@ class TWebBrowser : public Control {
   void LoadFromStrings(const UString& Content, const UString& BaseUrl);
   // Runs the script in the shown document; the result, and any error, stay in the page.
   void EvaluateJavaScript(const UString& JavaScript);
+
+  // Whether the page shown came over a verified encrypted connection (the badge over it says).
+  PageSecurity Security() const { return security_badge_.Shown(); }
 
   // A page loading, or a command of the user's not yet taken up by its process.
   bool Stoppable() const override;
@@ -95,6 +101,7 @@ class TWebBrowser : public Control {
   gboolean FullScreenEntered();
   gboolean FullScreenLeft();
   gboolean Scrolled(GdkEventScroll* event);
+  PageSecurity SecurityShown() const;
 
   void LoadChanged(WebKitLoadEvent event);
   gboolean LoadFailed(WebKitLoadEvent event, char* uri, GError* error);
@@ -109,6 +116,7 @@ class TWebBrowser : public Control {
   bool user_acted_ = false;                     // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
   ViewTools tools_;                             // the find bar and the zoom over the view
+  SecurityBadge security_badge_;
 };
 
 }  // namespace tk
