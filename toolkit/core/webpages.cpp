@@ -1,20 +1,16 @@
 #include "toolkit/core/webpages.h"
 
 namespace tk {
-namespace {
-
-std::string Page(std::string_view title, const std::string& body) {
+std::string LayerPage(std::string_view title, const std::string& body) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
          "</title><style>body{font-family:sans-serif;margin:2em;color:#333}h1{font-size:1.4em}"
-         "code{word-break:break-all}</style></head><body><h1>" +
-         EscapeHtml(title) + "</h1>" + body + "</body></html>";
+         "code{word-break:break-all}</style></head><body><main role=\"alert\"><h1>" +
+         EscapeHtml(title) + "</h1>" + body + "</main></body></html>";
 }
 
 std::string AddressLine(std::string_view uri) {
   return uri.empty() || uri == "about:blank" ? "" : "<p><code>" + EscapeHtml(uri) + "</code></p>";
 }
-
-}  // namespace
 
 std::string EscapeHtml(std::string_view text) {
   std::string out;
@@ -43,18 +39,19 @@ std::string EscapeHtml(std::string_view text) {
 }
 
 std::string CrashPage(std::string_view uri) {
-  return Page(
+  return LayerPage(
       "This page stopped working",
       AddressLine(uri) + "<p>The process that showed it ended unexpectedly. Reload the page to load it again.</p>");
 }
 
 std::string StoppedPage(std::string_view uri) {
-  return Page("This page did not respond",
-              AddressLine(uri) + "<p>It was stopped because it did not respond. Reload the page to load it again.</p>");
+  return LayerPage(
+      "This page did not respond",
+      AddressLine(uri) + "<p>It was stopped because it did not respond. Reload the page to load it again.</p>");
 }
 
 std::string MemoryPage(std::string_view uri) {
-  return Page(
+  return LayerPage(
       "This page used too much memory",
       AddressLine(uri) + "<p>It was stopped because it used too much memory. Reload the page to try again.</p>");
 }
@@ -77,7 +74,7 @@ std::string CertificatePage(std::string_view uri, GTlsCertificateFlags errors) {
   for (const Problem& problem : kProblems)
     if (errors & problem.flag) list += "<li>" + std::string(problem.text) + "</li>";
   if (list.empty()) list = "<li>It could not be checked.</li>";
-  return Page(
+  return LayerPage(
       "This site's certificate is not valid",
       AddressLine(uri) + "<p>The connection is not secure, so the page was not loaded:</p><ul>" + list + "</ul>");
 }

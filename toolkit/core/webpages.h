@@ -23,4 +23,10 @@ std::string CertificatePage(std::string_view uri, GTlsCertificateFlags errors);
 
 std::string EscapeHtml(std::string_view text);
 
+// A page of the layer's own in the style of those above: title as its title and heading, then
+// body (markup, whose text the caller has escaped), read out by a screen reader as it shows.
+std::string LayerPage(std::string_view title, const std::string& body);
+// The address a page names, as a line of its own (nothing for none or about:blank).
+std::string AddressLine(std::string_view uri);
+
 }  // namespace tk
