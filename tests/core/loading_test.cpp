@@ -16,7 +16,8 @@ void PrintTo(const Answer& answer, std::ostream* out) {
     const auto* address = std::get_if<std::string>(&o);
     return address ? *address : "markup " + std::get<Markup>(o).content;
   };
-  static const char* const kReasons[] = {"crashed", "memory", "not responding", "certificate"};
+  static const char* const kReasons[] = {"crashed",     "memory",      "not responding",
+                                         "certificate", "load failed", "not an address"};
   struct Text {
     decltype(original)& of;
     std::string operator()(const LoadAddress& a) const { return "LoadAddress " + a.address; }
@@ -40,6 +41,7 @@ void PrintTo(const Answer& answer, std::ostream* out) {
 namespace {
 
 using namespace tk::loading;
+using tk::LoadErrorClass;
 
 const std::string kPage = "http://a.example/page";
 const std::string kOther = "http://a.example/other";
@@ -214,11 +216,67 @@ TEST(Loading, AFailureThatIsNotOfALoadOfOursInProgressIsTheEnginesToShow) {
                        kLoadShows + Steps{{Reload{}, Do({ReloadView{}})}}},
       {"a load with no address",
        Steps{{Navigate{""}, Do({LoadAddress{""}})}, {Started{}, kNothing}, {Failed{"", true}, kNothing}}},
-      {"a failure other than a cancel", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
-                                              {Started{}, kNothing},
-                                              {Failed{kPage, false}, kNothing},
-                                              {Finished{}, kNothing}}},
+      // Stop in WebKit's words, a download taking the load over, a certificate (whose page comes
+      // with its own report).
+      {"a cancel reported by the engine", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+                                                {Started{}, kNothing},
+                                                {Failed{kPage, false, LoadErrorClass::Cancelled}, kNothing},
+                                                {Finished{}, kNothing}}},
+      {"a certificate failure", Steps{{Navigate{kSecure}, Do({LoadAddress{kSecure}})},
+                                      {Started{}, kNothing},
+                                      {Failed{kSecure, false, LoadErrorClass::Certificate}, kNothing},
+                                      {Finished{}, kNothing}}},
   });
+}
+
+TEST(Loading, AFailedLoadGivesWayToAPageExplainingItOnceItHasEndedAndReloadTriesAgain) {
+  const Steps page_shown = Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})}} + kLoadShows;
+  const StandIn refused{LoadFailed{LoadErrorClass::Refused, "Connection refused"}, kPage};
+  const StandIn no_host{LoadFailed{LoadErrorClass::NoSuchHost, ""}, kOther};
+  Tell({
+      {"a command's", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+                            {Started{}, kNothing},
+                            {Failed{kPage, false, LoadErrorClass::Refused, "Connection refused"}, kHandled},
+                            {Finished{}, Do({ShowStandIn{refused}})}} +
+                          kLoadShows + Steps{{Reload{}, Do({LoadAddress{kPage}})}}},
+      {"a link's", page_shown +
+                       Steps{{Started{}, kNothing},
+                             {Failed{kOther, false, LoadErrorClass::NoSuchHost}, kHandled},
+                             {Finished{}, Do({ShowStandIn{no_host}})}} +
+                       kLoadShows + Steps{{Reload{}, Do({LoadAddress{kOther}})}}},
+      {"the load before a command on its way", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+                                                     {Started{}, kNothing},
+                                                     {Navigate{kOther}, Do({LoadAddress{kOther}})},
+                                                     {Failed{kPage, false, LoadErrorClass::Refused}, kNothing},
+                                                     {Finished{.still_loading = true}, kNothing}}},
+      {"left for another page before the failed load ended",
+       Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+             {Started{}, kNothing},
+             {Failed{kPage, false, LoadErrorClass::TimedOut}, kHandled},
+             {Navigate{kOther}, Do({LoadAddress{kOther}})},
+             {Finished{}, kNothing}}},
+      {"stopped before the failed load ended", Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+                                                     {Started{}, kNothing},
+                                                     {Failed{kPage, false, LoadErrorClass::ResetOrClosed}, kHandled},
+                                                     {Stop{kPage}, Do({StopLoading{}, ProbeProcess{kPage}})},
+                                                     {Finished{}, kNothing}}},
+      {"the reload of the explaining page failing again",
+       Steps{{Navigate{kPage}, Do({LoadAddress{kPage}})},
+             {Started{}, kNothing},
+             {Failed{kPage, false, LoadErrorClass::Refused, "Connection refused"}, kHandled},
+             {Finished{}, Do({ShowStandIn{refused}})}} +
+           kLoadShows +
+           Steps{{Reload{}, Do({LoadAddress{kPage}})},
+                 {Started{}, kNothing},
+                 {Failed{kPage, false, LoadErrorClass::Refused, "Connection refused"}, kHandled},
+                 {Finished{}, Do({ShowStandIn{refused}})}}},
+  });
+}
+
+TEST(Loading, WordsTypedShowAPageSayingSoAndReloadShowsItAgain) {
+  const StandIn words{NotAnAddress{}, std::string("python tutorial")};
+  Tell({{"typed words", Steps{{ShowNotAnAddress{"python tutorial"}, Do({ShowStandIn{words}})}} + kLoadShows +
+                            Steps{{Reload{}, Do({ShowStandIn{words}})}}}});
 }
 
 TEST(Loading, APageWhoseProcessEndsGivesWayToAStandInAndReloadLoadsItsOriginal) {

@@ -41,8 +41,8 @@ Answer Machine::On(const Finished& event) {
 }
 
 Answer Machine::AfterFailedLoad() {
-  if (const auto* refused = std::get_if<Refused>(&stage_)) {
-    const StandIn stand_in = refused->stand_in;
+  if (const auto* failing = std::get_if<Failing>(&stage_)) {
+    const StandIn stand_in = failing->stand_in;
     return Ask(stand_in, ShowStandIn{stand_in});
   }
   auto* cancelled = std::get_if<Cancelled>(&stage_);
@@ -63,8 +63,19 @@ Answer Machine::On(const Failed& event) {
   // its problems shows; where it has none, the page is asked for once more.
   const auto* loading = std::get_if<Loading>(&stage_);
   const bool ours = loading && std::holds_alternative<WebPage>(loading->page) && !loading->second_try;
-  if (!ours || !event.cancelled || event.address.empty()) return {};
+  if (!ours || !event.cancelled || event.address.empty()) return Explain(event);
   stage_ = Cancelled{event.address};
+  return {{}, /*failure_handled=*/true};
+}
+
+Answer Machine::Explain(const Failed& event) {
+  // A cancel is the user's or a newer load's doing; a certificate has a page of its own. Where a
+  // command of the user's is on its way, the failure of the load before it says nothing.
+  const bool told = event.error_class != LoadErrorClass::Cancelled && event.error_class != LoadErrorClass::Certificate;
+  const bool free = std::holds_alternative<Loading>(stage_) || std::holds_alternative<Idle>(stage_);
+  if (event.cancelled || !told || !free || event.address.empty()) return {};
+  // Shown once the failed load has ended, as the certificate page is (see On(CertificateFailed)).
+  stage_ = Failing{StandIn{LoadFailed{event.error_class, event.detail}, event.address}};
   return {{}, /*failure_handled=*/true};
 }
 
@@ -72,7 +83,7 @@ Answer Machine::On(const CertificateFailed& event) {
   // Shown once the failed load has ended: in WebKitGTK 2.50 a load started from inside the
   // report of the failure is now and then cancelled by the failing one (a race, about one time
   // in seven here; BareView.WebKitCancelsALoadStartedOnACertificateFailure shows it).
-  stage_ = Refused{StandIn{CertificateInvalid{event.problems}, event.address}};
+  stage_ = Failing{StandIn{CertificateInvalid{event.problems}, event.address}};
   return {{}, /*failure_handled=*/true};  // no page of the engine's, and no exception to allow
 }
 
@@ -103,12 +114,18 @@ Answer Machine::On(const Navigate& command) { return Ask(WebPage{}, LoadAddress{
 
 Answer Machine::On(const ShowMarkup& command) { return Ask(command.markup, LoadMarkup{command.markup}); }
 
+Answer Machine::On(const ShowNotAnAddress& command) { return ShowInstead(StandIn{NotAnAddress{}, command.typed}); }
+
 Answer Machine::On(const Reload&) {
   // Markup: WebKitGTK 2.50 reloads a document given as a string as an empty page, or as its
   // base address (BareView.WebKitReloadsMarkupAsAnEmptyPage shows it). A stand-in: the view no
   // longer has the page it stands for.
   if (const auto* markup = std::get_if<Markup>(&shown_)) return Ask(*markup, LoadMarkup{*markup});
-  if (const auto* stand_in = std::get_if<StandIn>(&shown_)) return AskFor(stand_in->original);
+  if (const auto* stand_in = std::get_if<StandIn>(&shown_)) {
+    // Words typed are no address to load: they are shown again.
+    if (std::holds_alternative<NotAnAddress>(stand_in->reason)) return ShowInstead(*stand_in);
+    return AskFor(stand_in->original);
+  }
   return Ask(WebPage{}, ReloadView{});
 }
 

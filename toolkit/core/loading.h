@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "toolkit/core/glib_ptr.h"
+#include "toolkit/core/loaderrors.h"
 
 namespace tk::loading {
 
@@ -43,7 +44,18 @@ struct CertificateInvalid {
   GTlsCertificateFlags problems;
   bool operator==(const CertificateInvalid&) const = default;
 };
-using Reason = std::variant<ProcessCrashed, MemoryExceeded, NotResponding, CertificateInvalid>;
+// The load failed (errorpages.h explains each class); detail: the engine's message.
+struct LoadFailed {
+  LoadErrorClass error_class;
+  std::string detail = {};
+  bool operator==(const LoadFailed&) const = default;
+};
+// The text typed is words, not an address: the original is the text, which nothing loads.
+struct NotAnAddress {
+  bool operator==(const NotAnAddress&) const = default;
+};
+using Reason =
+    std::variant<ProcessCrashed, MemoryExceeded, NotResponding, CertificateInvalid, LoadFailed, NotAnAddress>;
 
 // A page of the layer's own, shown in place of original.
 struct StandIn {
@@ -87,8 +99,9 @@ struct Loading {
   Page page;
   bool second_try = false;
 };
-// The load failed on its certificate: stand_in shows once the failed load has ended.
-struct Refused {
+// The load failed (on its certificate, say): stand_in, the page explaining it, shows once the
+// failed load has ended.
+struct Failing {
   StandIn stand_in;
 };
 // The load of address was reported as cancelled though nobody cancelled it: once it has ended,
@@ -102,7 +115,7 @@ struct Checking {
   std::unique_ptr<PendingCheck> check;
 };
 
-using Stage = std::variant<Idle, Asked, Loading, Refused, Cancelled, Checking>;
+using Stage = std::variant<Idle, Asked, Loading, Failing, Cancelled, Checking>;
 
 // ---- Events: what the engine reports ----
 
@@ -112,10 +125,13 @@ struct Committed {};
 struct Finished {
   bool still_loading = false;
 };
-// address: the failed load's; cancelled: reported as cancelled.
+// address: the failed load's; cancelled: reported as cancelled by GIO; error_class and detail:
+// what the failure was (see loaderrors.h), and the engine's message.
 struct Failed {
   std::string address;
   bool cancelled = false;
+  LoadErrorClass error_class = LoadErrorClass::Cancelled;
+  std::string detail = {};
 };
 struct CertificateFailed {
   std::string address;
@@ -144,6 +160,10 @@ struct Navigate {
 struct ShowMarkup {
   Markup markup;
 };
+// Text typed that is words, not an address (see IsWords in errorpages.h).
+struct ShowNotAnAddress {
+  std::string typed;
+};
 struct Reload {};
 struct GoToHistoryItem {
   EngineObject item;
@@ -156,8 +176,9 @@ struct Stop {
   std::string view_address;  // as for ProcessEnded
 };
 
-using Event = std::variant<Started, Committed, Finished, Failed, CertificateFailed, ProcessEnded, CertificateChecked,
-                           Unanswered, Navigate, ShowMarkup, Reload, GoToHistoryItem, OpenInView, Stop>;
+using Event =
+    std::variant<Started, Committed, Finished, Failed, CertificateFailed, ProcessEnded, CertificateChecked, Unanswered,
+                 Navigate, ShowMarkup, ShowNotAnAddress, Reload, GoToHistoryItem, OpenInView, Stop>;
 
 // ---- Actions: what the machine asks of the view, in order ----
 
@@ -228,11 +249,14 @@ class Machine {
   Answer On(const Unanswered& event);
   Answer On(const Navigate& command);
   Answer On(const ShowMarkup& command);
+  Answer On(const ShowNotAnAddress& command);
   Answer On(const Reload&);
   Answer On(const GoToHistoryItem& command);
   Answer On(const OpenInView& command);
   Answer On(const Stop& command);
 
+  // A failure the user is told of by a page of the layer's own, once the failed load has ended.
+  Answer Explain(const Failed& event);
   // Once a load of ours has ended on a failure: what was to show after it.
   Answer AfterFailedLoad();
   // Asks the view for page with action.

@@ -10,6 +10,7 @@
 #include "toolkit/core/certificates.h"
 #include "toolkit/core/classes.h"
 #include "toolkit/core/dryrun.h"
+#include "toolkit/core/errorpages.h"
 #include "toolkit/core/webpages.h"
 #include "toolkit/web/downloads.h"
 #include "toolkit/web/webengine.h"
@@ -37,6 +38,9 @@ GtkWidget* NewView(WebKitWebContext* context) {
   WebKitSettings* settings = webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view));
   webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   NoSpeculativeConnections(settings);
+  // WebKit's own blocker drops a pop-up without a word: every window.open comes to "create"
+  // instead, which blocks those without a click and says so (NewWindowRequested).
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
   return view;
 }
 
@@ -76,6 +80,10 @@ std::string StandInHtml(const loading::StandIn& stand_in) {
     std::string operator()(loading::MemoryExceeded) const { return MemoryPage(address); }
     std::string operator()(loading::NotResponding) const { return StoppedPage(address); }
     std::string operator()(const loading::CertificateInvalid& c) const { return CertificatePage(address, c.problems); }
+    std::string operator()(const loading::LoadFailed& f) const {
+      return LoadErrorPage(address, f.error_class, f.detail);
+    }
+    std::string operator()(loading::NotAnAddress) const { return NotAnAddressPage(address); }
   };
   return std::visit(Html{AddressOf(stand_in.original)}, stand_in.reason);
 }
@@ -107,7 +115,9 @@ struct TWebBrowser::ActionCalls {
     webkit_web_view_load_html(view, markup.content.c_str(), base);
   }
   void operator()(const loading::ShowStandIn& action) const {
-    const std::string address = AddressOf(action.stand_in.original);
+    // Words typed are no address to show the page at.
+    const bool words = std::holds_alternative<loading::NotAnAddress>(action.stand_in.reason);
+    const std::string address = words ? "" : AddressOf(action.stand_in.original);
     webkit_web_view_load_alternate_html(view, StandInHtml(action.stand_in).c_str(),
                                         address.empty() ? "about:blank" : address.c_str(), nullptr);
   }
@@ -132,7 +142,9 @@ TWebBrowser::TWebBrowser(Component* owner)
       }),
       watch_(View(), [this] { return View(); }),
       tools_([this] { return Overlay(); }, [this] { return View(); }),
-      security_badge_(Overlay()) {
+      other_programs_(View()),
+      focus_after_load_(View()),
+      page_menu_(View(), {[this] { GoBack(); }, [this] { GoForward(); }, [this] { Stop(); }, [this] { Reload(); }}) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -148,6 +160,8 @@ TWebBrowser::TWebBrowser(Component* owner)
   Connect<&TWebBrowser::FullScreenLeft>(view, "leave-fullscreen", this);
   Connect<&TWebBrowser::Scrolled>(view, "scroll-event", this);
   SendHistoryButtonsToWindow(GTK_WIDGET(view));
+  signs_ = std::make_unique<PageSigns>(Overlay(), view,
+                                       [this] { return !std::holds_alternative<loading::WebPage>(loading_.Shown()); });
 }
 
 TWebBrowser::~TWebBrowser() {
@@ -174,7 +188,12 @@ WebKitWebView* TWebBrowser::View() const {
 void TWebBrowser::Navigate(const UString& URL) {
   Gate({Act::Navigate, this, URL}, [&] {
     const std::optional<std::string> address = WebAddressOf(URL);
-    if (View() && address) Command(loading::Navigate{*address});
+    if (!View() || !address || other_programs_.Offer(*address)) return;
+    focus_after_load_.LoadAsked();
+    if (IsWords(ToUtf8(URL)))
+      Command(loading::ShowNotAnAddress{ToUtf8(URL)});
+    else
+      Command(loading::Navigate{*address});
   });
 }
 
@@ -208,7 +227,9 @@ void TWebBrowser::Reload() {
 
 void TWebBrowser::Stop() {
   Gate({Act::Stop, this}, [&] {
-    if (View()) Feed(loading::Stop{ViewAddress()});
+    if (!View()) return;
+    signs_->Stopped();
+    Feed(loading::Stop{ViewAddress()});
   });
 }
 
@@ -238,10 +259,18 @@ void TWebBrowser::Command(loading::Event command) {
 
 loading::Answer TWebBrowser::Feed(loading::Event event) {
   loading::Answer answer = loading_.Feed(std::move(event));
-  if (WebKitWebView* view = View())
-    for (const loading::Action& action : answer.actions) std::visit(ActionCalls{*this, view}, action);
+  WebKitWebView* view = View();
+  for (const loading::Action& action : answer.actions) {
+    if (!view) break;
+    // Told before the call: the engine can start the load inside it.
+    if (!std::holds_alternative<loading::StopLoading>(action) && !std::holds_alternative<loading::ProbeProcess>(action))
+      signs_->LoadAsked();
+    std::visit(ActionCalls{*this, view}, action);
+  }
   return answer;
 }
+
+PageSecurity TWebBrowser::Security() const { return signs_ ? signs_->Security() : PageSecurity::Local; }
 
 bool TWebBrowser::Stoppable() const {
   WebKitWebView* view = View();
@@ -264,17 +293,6 @@ std::string TWebBrowser::ViewAddress() const {
   return uri ? uri : "";
 }
 
-PageSecurity TWebBrowser::SecurityShown() const {
-  WebKitWebView* view = View();
-  // The layer's own pages (stand-ins, markup) came over no network, whatever their address.
-  if (!view || !std::holds_alternative<loading::WebPage>(loading_.Shown())) return PageSecurity::Local;
-  GTlsCertificate* certificate = nullptr;
-  GTlsCertificateFlags problems{};
-  const bool tls = webkit_web_view_get_tls_info(view, &certificate, &problems);
-  const char* uri = webkit_web_view_get_uri(view);
-  return SecurityOf(uri ? uri : "", tls && certificate && problems == 0);
-}
-
 void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
   switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -283,7 +301,6 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
     case WEBKIT_LOAD_COMMITTED:
       user_acted_ = false;  // a new document: the user has not acted in it yet
       Feed(loading::Committed{});
-      security_badge_.Show(SecurityShown());  // the TLS information comes with the commit
       break;
     case WEBKIT_LOAD_FINISHED: {
       WebKitWebView* view = View();
@@ -298,7 +315,9 @@ void TWebBrowser::LoadChanged(WebKitLoadEvent event) {
 
 gboolean TWebBrowser::LoadFailed(WebKitLoadEvent, char* uri, GError* error) {
   const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  return Feed(loading::Failed{uri ? uri : "", cancelled}).failure_handled;
+  const char* domain = g_quark_to_string(error->domain);
+  const LoadErrorClass error_class = ClassOfLoadError(domain ? domain : "", error->code);
+  return Feed(loading::Failed{uri ? uri : "", cancelled, error_class, error->message}).failure_handled;
 }
 
 void TWebBrowser::WebProcessTerminated(WebKitWebProcessTerminationReason reason) {
@@ -352,6 +371,8 @@ GtkWidget* TWebBrowser::NewWindowRequested(WebKitNavigationAction* action) {
   // pop-up, and stays blocked.
   if (webkit_navigation_action_is_user_gesture(action))
     Feed(loading::OpenInView{EngineObjectOf(webkit_navigation_action_get_request(action))});
+  else
+    signs_->Notify(u"Pop-up blocked");
   return nullptr;
 }
 

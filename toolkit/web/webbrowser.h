@@ -17,8 +17,14 @@
 // - a certificate that does not verify stops the load with a page naming the problem, with no
 //   way around it;
 // - a link or script that opens a new window after a click loads in this view (there is one);
-//   pop-ups without a click stay blocked;
-// - a badge over the page says whether it came over a verified encrypted connection.
+//   pop-ups without a click stay blocked, and a notice says so;
+// - over the page it shows what is happening (pagesigns.h): a page loading and how far, where
+//   the link under the pointer goes, whether the page came over a verified encrypted connection;
+//   a load that fails gives way to a page explaining it (errorpages.h), and Reload tries again;
+//   words typed are said not to be an address; addresses of other programs (mailto:, tel:) are
+//   offered to them, never loaded (otherprograms.h); the page's menu has only what works
+//   (pagemenu.h); and a page asked for from outside it gets the keys once it shows
+//   (focusafterload.h).
 // Every operation does nothing once there is no view behind the control (its window is gone).
 // Every command passes the layer's gate (dryrun.h), which a dry run watches.
 #pragma once
@@ -30,10 +36,13 @@
 
 #include "toolkit/core/loading.h"
 #include "toolkit/core/pagesecurity.h"
+#include "toolkit/web/focusafterload.h"
+#include "toolkit/web/otherprograms.h"
+#include "toolkit/web/pagemenu.h"
+#include "toolkit/web/pagesigns.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
 #include "toolkit/widgets/controls.h"
-#include "toolkit/widgets/securitybadge.h"
 
 namespace tk {
 
@@ -65,7 +74,7 @@ class TWebBrowser : public Control {
   void EvaluateJavaScript(const UString& JavaScript);
 
   // Whether the page shown came over a verified encrypted connection (the badge over it says).
-  PageSecurity Security() const { return security_badge_.Shown(); }
+  PageSecurity Security() const;
 
   // A page loading, or a command of the user's not yet taken up by its process.
   bool Stoppable() const override;
@@ -101,7 +110,6 @@ class TWebBrowser : public Control {
   gboolean FullScreenEntered();
   gboolean FullScreenLeft();
   gboolean Scrolled(GdkEventScroll* event);
-  PageSecurity SecurityShown() const;
 
   void LoadChanged(WebKitLoadEvent event);
   gboolean LoadFailed(WebKitLoadEvent event, char* uri, GError* error);
@@ -116,7 +124,11 @@ class TWebBrowser : public Control {
   bool user_acted_ = false;                     // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
   ViewTools tools_;                             // the find bar and the zoom over the view
-  SecurityBadge security_badge_;
+  OtherPrograms other_programs_;
+  FocusAfterLoad focus_after_load_;
+  PageMenu page_menu_;
+  // Made once the control's own handlers are connected: it reads what they have learnt.
+  std::unique_ptr<PageSigns> signs_;
 };
 
 }  // namespace tk
