@@ -7,7 +7,7 @@ PageFocus::Owner OwnerOf(GtkWidget* widget) { return reinterpret_cast<PageFocus:
 
 }  // namespace
 
-FocusAfterLoad::FocusAfterLoad(WebKitWebView* view) : view_(view) {
+FocusAfterLoad::FocusAfterLoad(GtkWidget* control, WebKitWebView* view) : control_(control), view_(view) {
   Connect<&FocusAfterLoad::LoadChanged>(view, "load-changed", this);
 }
 
@@ -32,7 +32,12 @@ void FocusAfterLoad::LoadAsked() {
     window_ = std::make_unique<WeakRef<GtkWindow>>(window);
     Connect<&FocusAfterLoad::FocusSet>(window, "set-focus", this);
   }
-  rule_.LoadAsked(OwnerOf(gtk_window_get_focus(window)));
+  GtkWidget* focus = gtk_window_get_focus(window);
+  if (focus && (focus == control_ || gtk_widget_is_ancestor(focus, control_))) {
+    rule_.Forget();
+    return;
+  }
+  rule_.LoadAsked(OwnerOf(focus));
 }
 
 void FocusAfterLoad::FocusSet(GtkWidget* widget) { rule_.FocusMoved(OwnerOf(widget)); }

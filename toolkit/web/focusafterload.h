@@ -1,6 +1,7 @@
-// Gives the page the keys once a load the user asked for from outside it (Enter in the address
-// field, a button) shows its page, unless the user has moved the focus meanwhile (pagefocus.h
-// has the rule): Page Down and Space then scroll the new page at once, as in every browser.
+// Gives the page the keys once a load the user asked for from outside the control (Enter in the
+// address field, a button) shows its page, unless the user has moved the focus meanwhile
+// (pagefocus.h has the rule): Page Down and Space then scroll the new page at once, as in every
+// browser. A load asked for with the focus in the control (its find bar, the page) leaves it.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -14,7 +15,8 @@ namespace tk {
 
 class FocusAfterLoad {
  public:
-  explicit FocusAfterLoad(WebKitWebView* view);
+  // control: the control's widget, which holds view.
+  FocusAfterLoad(GtkWidget* control, WebKitWebView* view);
   ~FocusAfterLoad();
   FocusAfterLoad(const FocusAfterLoad&) = delete;
   FocusAfterLoad& operator=(const FocusAfterLoad&) = delete;
@@ -27,6 +29,7 @@ class FocusAfterLoad {
   void FocusSet(GtkWidget* widget);
   void Unwatch();
 
+  GtkWidget* control_;
   WebKitWebView* view_;
   PageFocus rule_;
   std::unique_ptr<WeakRef<GtkWindow>> window_;  // the window whose focus is watched

@@ -143,7 +143,7 @@ TWebBrowser::TWebBrowser(Component* owner)
       watch_(View(), [this] { return View(); }),
       tools_([this] { return Overlay(); }, [this] { return View(); }),
       other_programs_(View()),
-      focus_after_load_(View()),
+      focus_after_load_(Widget(), View()),
       page_menu_(View(), {[this] { GoBack(); }, [this] { GoForward(); }, [this] { Stop(); }, [this] { Reload(); }}) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
