@@ -69,7 +69,11 @@ class FindAndZoom : public testing::Test {
   }
   WebKitWebView* view() const { return browser->View(); }
   GtkWidget* Field() const { return Named(browser->Widget(), "Find in page", ATK_ROLE_TEXT); }
-  GtkWidget* Count() const { return WithRole(browser->Widget(), ATK_ROLE_STATUSBAR); }
+  // The count is the find bar's status: the status bubble over the page is another.
+  GtkWidget* Count() const {
+    GtkWidget* field = Field();
+    return field ? WithRole(gtk_widget_get_parent(field), ATK_ROLE_STATUSBAR) : nullptr;
+  }
   std::string CountText() const { return gtk_label_get_text(GTK_LABEL(Count())); }
   bool BarOpen() const { return gtk_widget_is_visible(Field()); }
   GtkWidget* Focus() const { return gtk_window_get_focus(form.Window()); }
