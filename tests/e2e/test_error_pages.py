@@ -11,7 +11,7 @@ import socket
 import tempfile
 import unittest
 
-from harness import Accessibility, Browser, Display, Home, wait_for
+from harness import BrowserCase, wait_for
 from harness.faultyserver import REPORT, FaultyServer
 from harness.network import DnsServer, UnansweredListener, isolate, unavailable_reason
 
@@ -22,7 +22,10 @@ def free_port():
         return probe.getsockname()[1]
 
 
-class ErrorPages(unittest.TestCase):
+class ErrorPages(BrowserCase):
+    serves_pages = False  # the faulty server's, inside the namespace
+    start_in_setup = False
+
     @classmethod
     def setUpClass(cls):
         reason = unavailable_reason()
@@ -31,8 +34,7 @@ class ErrorPages(unittest.TestCase):
 
     def setUp(self):
         # The X server first, outside the namespace: the browser reaches it by its socket file.
-        self.display = Display()
-        self.addCleanup(self.display.close)
+        super().setUp()
         scratch = tempfile.mkdtemp(prefix="tarnwick-errors-")
         self.addCleanup(shutil.rmtree, scratch, True)
         try:
@@ -45,17 +47,8 @@ class ErrorPages(unittest.TestCase):
         self.addCleanup(self.server.close)
         self.unanswered = UnansweredListener()
         self.addCleanup(self.unanswered.close)
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.browser = Browser(self.display, self.home, accessible=True)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
+        self.start()
         self.pyatspi = self.a11y.pyatspi
-
-    def go(self, typed):
-        self.a11y.set_text(self.a11y.address_field(), typed)
-        self.a11y.press(self.a11y.button("Go"))
 
     def in_page(self, found):
         """What found (a function of a node) finds in the page, walking the tree as a screen
@@ -130,7 +123,7 @@ class ErrorPages(unittest.TestCase):
         late_server = FaultyServer(port=refused)
         self.addCleanup(late_server.close)
         late_server.markup("/", f"<!DOCTYPE html><title>up</title><h1>Up now</h1>{REPORT}")
-        self.a11y.press(self.a11y.button("Reload"))
+        self.press("Reload")
         self.heading("Up now")
 
 

@@ -11,7 +11,7 @@ import textwrap
 import time
 import unittest
 
-from harness import Accessibility, Browser, Display, Home, wait_for
+from harness import BrowserCase, wait_for
 from harness.faultyserver import REPORT, FaultyServer
 
 BAR = (0x35, 0x84, 0xE4)           # the loading bar
@@ -25,29 +25,21 @@ def page(body, script=""):
             f"{LOADED}<script>{script}</script></body></html>")
 
 
-class PageSigns(unittest.TestCase):
+class PageSigns(BrowserCase):
+    serves_pages = False  # the faulty server's instead
+    start_in_setup = False
+
     def setUp(self):
-        self.display = Display()
-        self.addCleanup(self.display.close)
+        super().setUp()
         self.server = FaultyServer()
         self.addCleanup(self.server.close)
-        self.home = Home()
-        self.addCleanup(self.home.remove)
-        self.prepare_home()
-        self.browser = Browser(self.display, self.home, accessible=True)
-        self.addCleanup(self.browser.kill_leftovers)
-        self.window = self.browser.window("Tarnwick")
-        self.a11y = Accessibility(self.browser)
+        home = self.new_home()
+        self.prepare_home(home)
+        self.start(home)
         self.pyatspi = self.a11y.pyatspi
 
-    def prepare_home(self):
+    def prepare_home(self, home):
         pass
-
-    # ---- Driving ----
-
-    def go(self, url):
-        self.a11y.set_text(self.a11y.address_field(), url)
-        self.a11y.press(self.a11y.button("Go"))
 
     def open(self, path, html):
         url = self.server.markup(path, html)
@@ -119,7 +111,7 @@ class Loading(PageSigns):
         return self.display.screenshot(self.window).count(BAR)
 
     def test_a_late_page_shows_it_is_loading_until_it_arrives_and_a_silent_one_until_stop(self):
-        go, field = self.a11y.button("Go"), self.a11y.address_field()
+        go, field = self.button("Go"), self.field
         places = [self.extents(go), self.extents(field)]
         self.server.markup("/late", page("<p>late</p>"))
         asked = time.monotonic()
@@ -136,7 +128,7 @@ class Loading(PageSigns):
         wait_for(self.loading_bar, what="the loading bar for a server that never answers")
         time.sleep(8)
         self.assertTrue(self.loading_bar() and self.bar_pixels() > 20, "the bar went with nothing loaded")
-        self.a11y.press(self.a11y.button("Stop"))
+        self.press("Stop")
         wait_for(lambda: not self.loading_bar() and not self.bar_pixels(), what="the bar gone after Stop")
 
 
@@ -189,11 +181,10 @@ class WhereAmI(PageSigns):
         wait_for(lambda: not self.menu_items(), what="the menu to close")
 
         # Pasted into the address field, as a user would.
-        field = self.a11y.address_field()
-        self.display.click(*self.a11y.centre(field))
+        self.click_in_field()
         self.display.key(self.window, "ctrl+a", "ctrl+v")
-        wait_for(lambda: self.a11y.text(field) == self.server.url("/landing"),
-                 what=f"the page's address pasted (the field has {self.a11y.text(field)!r})")
+        wait_for(lambda: self.a11y.text(self.field) == self.server.url("/landing"),
+                 what=f"the page's address pasted (the field has {self.a11y.text(self.field)!r})")
 
     def test_a_page_that_came_unencrypted_says_so_and_its_password_field_gets_a_notice(self):
         # The start page came over no network: neither secure nor not.
@@ -219,10 +210,10 @@ class Popups(PageSigns):
 class OtherPrograms(PageSigns):
     ADDRESS = "mailto:someone@example.org"
 
-    def prepare_home(self):
+    def prepare_home(self, home):
         # A mail program of the home's own: it notes each address it is started with.
-        self.record = os.path.join(self.home.path, "mail-program-started")
-        applications = os.path.join(self.home.path, ".local", "share", "applications")
+        self.record = os.path.join(home.path, "mail-program-started")
+        applications = os.path.join(home.path, ".local", "share", "applications")
         os.makedirs(applications)
         with open(os.path.join(applications, "tarnwick-test-mail.desktop"), "w") as entry:
             entry.write(textwrap.dedent(f"""\
@@ -232,8 +223,8 @@ class OtherPrograms(PageSigns):
                 Exec=sh -c 'echo "$1" >> {self.record}' sh %u
                 MimeType=x-scheme-handler/mailto;
                 """))
-        os.makedirs(os.path.join(self.home.path, ".config"))
-        with open(os.path.join(self.home.path, ".config", "mimeapps.list"), "w") as defaults:
+        os.makedirs(os.path.join(home.path, ".config"))
+        with open(os.path.join(home.path, ".config", "mimeapps.list"), "w") as defaults:
             defaults.write("[Default Applications]\nx-scheme-handler/mailto=tarnwick-test-mail.desktop\n")
 
     def question(self):
@@ -274,14 +265,6 @@ class OtherPrograms(PageSigns):
 
 class Keys(PageSigns):
     LONG = page("<div style='height: 6000px'>long</div>", "addEventListener('scroll', () => report('scroll', scrollY))")
-
-    def type_address(self, url):
-        field = self.a11y.address_field()
-        self.display.click(*self.a11y.centre(field))
-        self.display.key(self.window, "ctrl+a")
-        self.display.type_text(self.window, url)
-        wait_for(lambda: self.a11y.text(field) == url, what="the typed address")
-        self.display.key(self.window, "Return")
 
     def test_page_down_after_enter_scrolls_the_new_page(self):
         url = self.server.markup("/long", self.LONG)
