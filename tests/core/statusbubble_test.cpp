@@ -43,7 +43,7 @@ TEST(StatusBubble, SplitsEachTargetSoThatItsRealHostStandsOut) {
 }
 
 TEST(StatusBubble, ALongTargetLosesTheMiddleOfWhatFollowsTheHostNeverTheHost) {
-  const std::string host(300, 'h');
+  const std::string host(200, 'h');
   const std::string path = "/" + std::string(100, 'a') + std::string(100, 'z') + "/end";
   const Target target = TargetOf("https://" + host + ".example" + path);
   EXPECT_EQ(target.host, host + ".example");
@@ -51,6 +51,16 @@ TEST(StatusBubble, ALongTargetLosesTheMiddleOfWhatFollowsTheHostNeverTheHost) {
   EXPECT_EQ(target.after.substr(0, 10), path.substr(0, 10));
   EXPECT_EQ(target.after.substr(target.after.size() - 4), "/end");
   EXPECT_NE(target.after.find("…"), std::string::npos);
+}
+
+TEST(StatusBubble, WhatNoRealAddressHasIsCutToo) {
+  // A user name as long as a page, and a host longer than any name can be (a pasted 1 MiB).
+  const Target target = TargetOf("https://" + std::string(5000, 'u') + "@" + std::string(1 << 20, 'h') + "/");
+  EXPECT_EQ(g_utf8_strlen(target.before.c_str(), -1), static_cast<glong>(kMostBeforeHost));
+  EXPECT_EQ(target.before.substr(0, 8), "https://");
+  EXPECT_EQ(target.before.substr(target.before.size() - 2), "u@");
+  EXPECT_EQ(g_utf8_strlen(target.host.c_str(), -1), static_cast<glong>(kMostHost));
+  EXPECT_EQ(target.after, "/");
 }
 
 TEST(StatusBubble, SaysTheHoveredTargetThenWhatIsLoadingThenNothing) {

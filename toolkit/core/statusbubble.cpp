@@ -42,12 +42,11 @@ std::string Readable(std::string_view text) {
   return out;
 }
 
-// Cuts text to at most kMostAfterHost characters, from the middle, on character boundaries.
-std::string Shortened(const std::string& text) {
+// Cuts text to at most most characters, from the middle, on character boundaries.
+std::string Shortened(const std::string& text, std::size_t most = kMostAfterHost) {
   const glong length = g_utf8_strlen(text.c_str(), static_cast<gssize>(text.size()));
-  if (static_cast<std::size_t>(length) <= kMostAfterHost) return text;
-  const glong keep_start = static_cast<glong>(kMostAfterHost) / 2,
-              keep_end = static_cast<glong>(kMostAfterHost) / 2 - 1;
+  if (static_cast<std::size_t>(length) <= most) return text;
+  const glong keep_start = static_cast<glong>(most) / 2, keep_end = static_cast<glong>(most) - keep_start - 1;
   const char* head_end = g_utf8_offset_to_pointer(text.c_str(), keep_start);
   const char* tail = g_utf8_offset_to_pointer(text.c_str(), length - keep_end);
   return std::string(text.c_str(), head_end) + "…" + std::string(tail);
@@ -73,7 +72,8 @@ Target TargetOf(std::string_view address) {
   } else if (const std::size_t colon = text.find(':', host); colon < authority_end) {
     host_end = colon;
   }
-  return {text.substr(0, host), text.substr(host, host_end - host), Shortened(text.substr(host_end))};
+  return {Shortened(text.substr(0, host), kMostBeforeHost), Shortened(text.substr(host, host_end - host), kMostHost),
+          Shortened(text.substr(host_end))};
 }
 
 std::optional<Text> TextFor(std::string_view hovered, std::string_view loading) {

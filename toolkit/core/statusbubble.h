@@ -20,8 +20,11 @@ struct Target {
   bool operator==(const Target&) const = default;
 };
 
-// At most this many characters after the host; more are cut from the middle, with an ellipsis.
+// At most this many characters after the host, and before it; more are cut from the middle,
+// with an ellipsis. A host is cut only past the longest a name can be (no server has it).
 constexpr std::size_t kMostAfterHost = 120;
+constexpr std::size_t kMostBeforeHost = 60;
+constexpr std::size_t kMostHost = 253;
 
 Target TargetOf(std::string_view address);
 
