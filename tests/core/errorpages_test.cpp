@@ -2,6 +2,8 @@
 // and nothing of the address or of the engine's message can become markup.
 #include "toolkit/core/errorpages.h"
 
+#include "toolkit/core/webpages.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,17 @@ TEST(ErrorPages, NothingOfTheAddressTheMessageOrTheTypedWordsBecomesMarkup) {
     EXPECT_THAT(page, Not(HasSubstr("<script>")));
     EXPECT_THAT(page, HasSubstr(escaped));
   }
+}
+
+TEST(ErrorPages, APastedPageOfTextIsShownAbridgedAsTheEngineTakesSecondsOverALineOfAMillionLetters) {
+  const std::string mib(1 << 20, 'a');
+  for (const std::string& page : {tk::LoadErrorPage("https://" + mib, LoadErrorClass::NoSuchHost, mib),
+                                  tk::LoadErrorPage("https://a.example/" + mib, LoadErrorClass::Other, mib),
+                                  tk::NotAnAddressPage(mib + " " + mib), tk::CrashPage("https://" + mib)}) {
+    EXPECT_LT(page.size(), 10'000u);
+    EXPECT_THAT(page, HasSubstr("…"));
+  }
+  EXPECT_THAT(tk::NotAnAddressPage("python tutorial"), Not(HasSubstr("…")));
 }
 
 TEST(ErrorPages, WordsTypedAreShownAndSaidNotToHaveGoneAnywhere) {

@@ -26,17 +26,17 @@ struct Case {
 std::vector<Case> Cases() {
   const std::u16string lone_surrogate(1, char16_t(0xD800));
   return {
-      {"1 MiB of text", std::u16string(1 << 20, u'a'), "Error resolving"},
-      {"control characters", u"\x01\x02\x1b[31m\x7f", "can’t be shown"},
+      {"1 MiB of text", std::u16string(1 << 20, u'a'), "Server not found"},
+      {"control characters", u"\x01\x02\x1b[31m\x7f", "This address cannot be shown"},
       {"a lone NUL", std::u16string(1, u'\0'), kNothing},
-      {"an unpaired surrogate", lone_surrogate, "can’t be shown"},
-      {"an unpaired surrogate in an address", u"http://127.0.0.1/" + lone_surrogate, "Could not connect"},
+      {"an unpaired surrogate", lone_surrogate, "This address cannot be shown"},
+      {"an unpaired surrogate in an address", u"http://127.0.0.1/" + lone_surrogate, "Connection refused"},
       {"javascript:", u"javascript:alert(document.title)", kNothing},
       {"data:", u"data:text/html,<p>from data</p>", "from data"},
-      {"an unknown scheme", u"tarnwick-unknown:x", "can’t be shown"},
+      {"an unknown scheme", u"tarnwick-unknown:x", "This address cannot be shown"},
       {"an IDN host", u"http://bücher.example/", "xn--bcher-kva.example"},
       {"a punycode host", u"http://xn--bcher-kva.example/", "xn--bcher-kva.example"},
-      {"a port out of range", u"http://127.0.0.1:70000/", "can’t be shown"},
+      {"a port out of range", u"http://127.0.0.1:70000/", "This address cannot be shown"},
       {"a file that is missing", u"/nonexistent/tarnwick.html", "No such file or directory"},
       {"a directory", u"file:///etc/", "Name"},
   };

@@ -63,13 +63,13 @@ std::string LoadErrorPage(std::string_view address, LoadErrorClass error_class, 
   std::string body = AddressLine(address) + Paragraph(what) + Paragraph(EscapeHtml(words.try_this));
   if (error_class != LoadErrorClass::Certificate) body += Paragraph("Reload the page to try again.");
   if (error_class == LoadErrorClass::Other && !detail.empty())
-    body += Paragraph("The browser was told: " + EscapeHtml(detail));
+    body += Paragraph("The browser was told: " + EscapeHtml(Abridged(detail)));
   return LayerPage(words.title, body);
 }
 
 std::string NotAnAddressPage(std::string_view typed) {
   return LayerPage("This is not a web address",
-                   Paragraph("<code>" + EscapeHtml(typed) + "</code>") +
+                   Paragraph("<code>" + EscapeHtml(Abridged(typed)) + "</code>") +
                        Paragraph("What was typed is not the address of a page. This browser has no search: the "
                                  "words have not been sent anywhere.") +
                        Paragraph("Type an address such as <code>example.com</code> or "

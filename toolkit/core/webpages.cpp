@@ -1,6 +1,7 @@
 #include "toolkit/core/webpages.h"
 
 namespace tk {
+
 std::string LayerPage(std::string_view title, const std::string& body) {
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + EscapeHtml(title) +
          "</title><style>body{font-family:sans-serif;margin:2em;color:#333}h1{font-size:1.4em}"
@@ -9,7 +10,16 @@ std::string LayerPage(std::string_view title, const std::string& body) {
 }
 
 std::string AddressLine(std::string_view uri) {
-  return uri.empty() || uri == "about:blank" ? "" : "<p><code>" + EscapeHtml(uri) + "</code></p>";
+  return uri.empty() || uri == "about:blank" ? "" : "<p><code>" + EscapeHtml(Abridged(uri)) + "</code></p>";
+}
+
+std::string Abridged(std::string_view text) {
+  const std::string whole(text);
+  const glong length = g_utf8_strlen(whole.c_str(), static_cast<gssize>(whole.size()));
+  if (static_cast<std::size_t>(length) <= kMostShown) return whole;
+  const glong head = kMostShown / 2, tail = kMostShown - head - 1;
+  const char* head_end = g_utf8_offset_to_pointer(whole.c_str(), head);
+  return std::string(whole.c_str(), head_end) + "…" + g_utf8_offset_to_pointer(whole.c_str(), length - tail);
 }
 
 std::string EscapeHtml(std::string_view text) {

@@ -26,7 +26,11 @@ std::string EscapeHtml(std::string_view text);
 // A page of the layer's own in the style of those above: title as its title and heading, then
 // body (markup, whose text the caller has escaped), read out by a screen reader as it shows.
 std::string LayerPage(std::string_view title, const std::string& body);
-// The address a page names, as a line of its own (nothing for none or about:blank).
+// The address a page names, as a line of its own (nothing for none or about:blank), abridged.
 std::string AddressLine(std::string_view uri);
+// Text cut to at most kMostShown characters, from the middle: a page of pasted text is no
+// address to lay out whole (the engine takes many seconds over a line of a million letters).
+constexpr std::size_t kMostShown = 2000;
+std::string Abridged(std::string_view text);
 
 }  // namespace tk
