@@ -132,8 +132,10 @@ TEST_F(Navigation, OnlyKeyCodesThirteenAndTenNavigateWhateverTheCharacterAndShif
   }
 }
 
-TEST_F(Navigation, EnterTwiceLoadsTwice) {
+TEST_F(Navigation, ThePageThatLoadsAfterEnterGetsTheKeysAndEnterInTheFieldAgainLoadsAgain) {
   Visit("/one");
+  EXPECT_EQ(gtk_window_get_focus(form->Window()), GTK_WIDGET(view()));
+  gtk_widget_grab_focus(form->Edit1->Widget());
   SendKey(form->Edit1->Widget(), GDK_KEY_Return);
   ASSERT_TRUE(WaitForLoads());
   EXPECT_EQ(server.RequestCount("/one"), 2);
