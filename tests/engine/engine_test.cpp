@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/http_server.h"
+#include "support/input.h"
 #include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
@@ -475,3 +476,61 @@ TEST(SaveDialog, GtkNotesTheFileChosenInTheDesktopsRecentFiles) {
 }
 
 }  // namespace
+
+// Asked to close, a view's page gets its beforeunload; WebKit's own question (script-dialog) comes
+// only after the user acted in the page, and once it does the page waits on it.
+struct CloseWatch {
+  explicit CloseWatch(WebKitWebView* view) : view(view) {
+    g_signal_connect(view, "close",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<CloseWatch*>(self)->closed = true; }),
+                     this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+                       auto* watch = static_cast<CloseWatch*>(self);
+                       watch->asked =
+                           webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+                       watch->asked_before_close = watch->asked && !watch->closed;
+                       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);  // the user stays
+                       return gboolean(TRUE);
+                     }),
+                     this);
+  }
+  ~CloseWatch() { g_signal_handlers_disconnect_by_data(view, this); }
+  WebKitWebView* view;
+  bool closed = false;
+  bool asked = false;
+  bool asked_before_close = false;
+};
+
+// The workaround: the layer decides itself whether its window closes (pageclosing.cpp): it
+// never takes the view's "close" for the page's answer. WebKitGTK 2.50 gives a page asked to
+// close 50 ms to answer and then closes it whatever the page would have said, so a page that
+// takes longer to get to its question (a busy machine is enough) goes without asking.
+TEST_F(BareView, WebKitClosesAPageThatTakesLongerThan50MsToAnswer) {
+  HttpServer server;
+  const std::string page =
+      "<body style='height:100%'><input autofocus><script>"
+      "addEventListener('beforeunload', e => { const end = Date.now() + (location.hash ? 300 : 0);"
+      "  while (Date.now() < end) {} e.preventDefault(); e.returnValue = 'unsaved'; return 'unsaved'; });"
+      "addEventListener('mousedown', () => document.title = 'clicked');</script>";
+  server.Page("/page", page);
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "a page that takes 300 ms to ask" : "a page that asks at once");
+    webkit_web_view_load_uri(view, server.Url(slow ? "/page#slow" : "/page").c_str());
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(view, "document.readyState") == "complete"; }));
+    // WebKit asks only about a page the user has acted in.
+    ClickAt(GTK_WIDGET(view), 40, 40);
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(view, "document.title") == "clicked"; }));
+    CloseWatch watch(view);
+    webkit_web_view_try_close(view);
+    ASSERT_TRUE(RunUntil([&] { return watch.asked || watch.closed; }, 5s));
+    RunFor(500ms);
+    if (!slow) {
+      ASSERT_TRUE(watch.asked) << "the page was not asked about: the click did not count as the user's";
+      continue;
+    }
+    if (watch.asked_before_close && !watch.closed)
+      GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " waits for the page's answer: the layer may take the view's "
+                   << "\"close\" for it";
+    EXPECT_TRUE(watch.closed && !watch.asked_before_close);
+  }
+}
