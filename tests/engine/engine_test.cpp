@@ -534,3 +534,36 @@ TEST_F(BareView, WebKitClosesAPageThatTakesLongerThan50MsToAnswer) {
     EXPECT_TRUE(watch.closed && !watch.asked_before_close);
   }
 }
+
+// The workaround: every event passes the layer first (closerequests.cpp), which closes the menus
+// open over a window before the window's delete event goes on to GTK.
+TEST(Grab, GtkDropsADeleteEventWhileAMenuIsOpen) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  ExpectGoneAfterTest(window);
+  gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+  gtk_widget_show(window);
+  ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(window); }));
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), window, nullptr);
+  gtk_menu_popup_at_widget(GTK_MENU(menu), window, GDK_GRAVITY_CENTER, GDK_GRAVITY_NORTH_WEST, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(menu); }));
+  ASSERT_EQ(gtk_window_group_get_current_grab(gtk_window_get_group(GTK_WINDOW(window))), menu);
+  int deletes = 0;
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer deletes) {
+                     ++*static_cast<int*>(deletes);
+                     return gboolean(TRUE);
+                   }),
+                   &deletes);
+  const tk::GPtr<GdkEvent> event(gdk_event_new(GDK_DELETE));
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  gtk_main_do_event(event.get());  // GTK's own dispatch, as GDK hands it an event
+  const int seen = deletes;
+  gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+  gtk_widget_destroy(window);
+  if (seen)
+    GTEST_SKIP() << "GTK " << GtkVersion() << " hands a window its delete event while a menu is open: "
+                 << "closerequests.cpp need not close the menus first";
+  SUCCEED() << "the delete event was dropped";
+}

@@ -131,6 +131,8 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
+      closing_(View(), watch_),
+      resubmission_(View(), watch_),
       tools_([this] { return Overlay(); }, [this] { return View(); }) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
@@ -255,6 +257,13 @@ bool TWebBrowser::OpenPrintBox() {
   // Modal: returns once the user has answered the box.
   webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr);
   return true;
+}
+
+void TWebBrowser::AskToClose(std::function<void(bool may_close)> answer) {
+  if (View())
+    closing_.Ask(std::move(answer));
+  else
+    answer(true);
 }
 
 std::string TWebBrowser::ViewAddress() const {
