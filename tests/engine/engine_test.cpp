@@ -443,8 +443,7 @@ TEST_F(BareDownloads, WebKitRemovesAFileItMayReplaceWhenTheDownloadIsCancelled) 
 }
 
 // The workaround: the save question takes out the entry GTK's chooser makes in the desktop's list
-// of recent files for the file chosen, before GTK writes the list (savequestion.cpp,
-// RecentFilesGuard).
+// of recent files for the file chosen, before GTK writes the list (recentfiles.cpp).
 TEST(SaveDialog, GtkNotesTheFileChosenInTheDesktopsRecentFiles) {
   const std::string folder = tk::TakeText(g_dir_make_tmp("chooser-XXXXXX", nullptr));
   const std::string chosen = folder + "/chosen.txt";

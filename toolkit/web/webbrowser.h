@@ -29,6 +29,7 @@
 
 #include "toolkit/core/loading.h"
 #include "toolkit/web/pageclosing.h"
+#include "toolkit/web/printing.h"
 #include "toolkit/web/resubmission.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
@@ -80,7 +81,8 @@ class TWebBrowser : public Control {
   bool WindowKeyPressed(const Keystroke& key) override;
 
  protected:
-  // Opens the print box for the page shown, over the view's window.
+  // Opens the print box for the page shown, over the view's window (see printing.h); false
+  // while one is open.
   bool OpenPrintBox() override;
 
  private:
@@ -114,6 +116,7 @@ class TWebBrowser : public Control {
   // Connected before the browser's own handlers: a question the closing asked for is its own.
   PageClosing closing_;
   FormResubmission resubmission_;
+  Printing printing_;
   bool user_acted_ = false;                     // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
   ViewTools tools_;                             // the find bar and the zoom over the view
