@@ -129,6 +129,30 @@ TEST(ProcessWatch, AProcessThatEndsLeavesACommandWaitingAndAProbeWithNothingToAs
   });
 }
 
+// A reload of a page a form produced asks the user whether to send the form again: the process
+// has answered the command by asking, and waits for the user, who takes their time.
+TEST(ProcessWatch, ACommandWaitingOnTheUserIsNotJudgedUntilTheUserAnswers) {
+  const Steps asked = kCommandWaits + Steps{{UserAsked{}, {StopDeadline{}}}};
+  Tell({
+      {"while the user answers", asked + Steps{{DeadlinePassed{}, kNothing}, {Unresponsive{}, kNothing}}, true, true},
+      {"the user lets it go on: judged afresh",
+       asked + Steps{{UserAnswered{.goes_on = true}, {StartDeadline{}}}, {LoadStarted{}, {StopDeadline{}}}}},
+      {"the user lets it go on, and its load does not start in time",
+       asked +
+           Steps{{UserAnswered{.goes_on = true}, {StartDeadline{}}}, {DeadlinePassed{}, {EndProcess{}, RunCommand{}}}},
+       false},
+      {"the user says no: it loads nothing, and is over",
+       asked + Steps{{UserAnswered{.goes_on = false}, kNothing}, {DeadlinePassed{}, kNothing}}},
+      {"a question with no command in hand",
+       kPageShown + Steps{{UserAsked{}, kNothing}, {UserAnswered{true}, kNothing}}},
+      {"a new command while the user answers",
+       asked + Steps{{CommandGiven{}, {RunCommand{}}},
+                     {CommandReturned{}, {StartDeadline{}}},
+                     {UserAnswered{.goes_on = false}, kNothing}},
+       true, true},
+  });
+}
+
 TEST(ProcessWatch, AProbeMustBeAnsweredInTimeOrTheProcessIsEnded) {
   Tell({
       {"answered", kProbing + Steps{{ProbeAnswered{1}, {StopDeadline{}}}, {DeadlinePassed{}, kNothing}}},

@@ -183,6 +183,9 @@ class Ending(DownloadTest):
         self.start_slow_download()
         wait_for(lambda: os.listdir(self.downloads), what="the download to arrive")
         self.display.close_window(self.window)
+        # Closing asks first while a download runs (test_closing.py has the question's own tests).
+        question = self.a11y.window("Question", timeout=20)
+        self.a11y.press(self.a11y.button("Yes", root=question))
         self.assertEqual(self.browser.process.wait(15), 0)
         # The engine's network process removes what it was writing once the program is gone.
         wait_for(lambda: not os.listdir(self.downloads), timeout=10, what="the partial file to go")

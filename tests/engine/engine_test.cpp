@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/http_server.h"
+#include "support/input.h"
 #include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/page.h"
@@ -442,8 +443,7 @@ TEST_F(BareDownloads, WebKitRemovesAFileItMayReplaceWhenTheDownloadIsCancelled) 
 }
 
 // The workaround: the save question takes out the entry GTK's chooser makes in the desktop's list
-// of recent files for the file chosen, before GTK writes the list (savequestion.cpp,
-// RecentFilesGuard).
+// of recent files for the file chosen, before GTK writes the list (recentfiles.cpp).
 TEST(SaveDialog, GtkNotesTheFileChosenInTheDesktopsRecentFiles) {
   const std::string folder = tk::TakeText(g_dir_make_tmp("chooser-XXXXXX", nullptr));
   const std::string chosen = folder + "/chosen.txt";
@@ -475,3 +475,94 @@ TEST(SaveDialog, GtkNotesTheFileChosenInTheDesktopsRecentFiles) {
 }
 
 }  // namespace
+
+// Asked to close, a view's page gets its beforeunload; WebKit's own question (script-dialog) comes
+// only after the user acted in the page, and once it does the page waits on it.
+struct CloseWatch {
+  explicit CloseWatch(WebKitWebView* view) : view(view) {
+    g_signal_connect(view, "close",
+                     G_CALLBACK(+[](WebKitWebView*, gpointer self) { static_cast<CloseWatch*>(self)->closed = true; }),
+                     this);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+                       auto* watch = static_cast<CloseWatch*>(self);
+                       watch->asked =
+                           webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+                       watch->asked_before_close = watch->asked && !watch->closed;
+                       webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);  // the user stays
+                       return gboolean(TRUE);
+                     }),
+                     this);
+  }
+  ~CloseWatch() { g_signal_handlers_disconnect_by_data(view, this); }
+  WebKitWebView* view;
+  bool closed = false;
+  bool asked = false;
+  bool asked_before_close = false;
+};
+
+// The workaround: the layer decides itself whether its window closes (pageclosing.cpp): it
+// never takes the view's "close" for the page's answer. WebKitGTK 2.50 gives a page asked to
+// close 50 ms to answer and then closes it whatever the page would have said, so a page that
+// takes longer to get to its question (a busy machine is enough) goes without asking.
+TEST_F(BareView, WebKitClosesAPageThatTakesLongerThan50MsToAnswer) {
+  HttpServer server;
+  const std::string page =
+      "<body style='height:100%'><input autofocus><script>"
+      "addEventListener('beforeunload', e => { const end = Date.now() + (location.hash ? 300 : 0);"
+      "  while (Date.now() < end) {} e.preventDefault(); e.returnValue = 'unsaved'; return 'unsaved'; });"
+      "addEventListener('mousedown', () => document.title = 'clicked');</script>";
+  server.Page("/page", page);
+  for (const bool slow : {false, true}) {
+    SCOPED_TRACE(slow ? "a page that takes 300 ms to ask" : "a page that asks at once");
+    webkit_web_view_load_uri(view, server.Url(slow ? "/page#slow" : "/page").c_str());
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(view, "document.readyState") == "complete"; }));
+    // WebKit asks only about a page the user has acted in.
+    ClickAt(GTK_WIDGET(view), 40, 40);
+    ASSERT_TRUE(RunUntil([&] { return Evaluate(view, "document.title") == "clicked"; }));
+    CloseWatch watch(view);
+    webkit_web_view_try_close(view);
+    ASSERT_TRUE(RunUntil([&] { return watch.asked || watch.closed; }, 5s));
+    RunFor(500ms);
+    if (!slow) {
+      ASSERT_TRUE(watch.asked) << "the page was not asked about: the click did not count as the user's";
+      continue;
+    }
+    if (watch.asked_before_close && !watch.closed)
+      GTEST_SKIP() << "WebKitGTK " << EngineVersion() << " waits for the page's answer: the layer may take the view's "
+                   << "\"close\" for it";
+    EXPECT_TRUE(watch.closed && !watch.asked_before_close);
+  }
+}
+
+// The workaround: every event passes the layer first (closerequests.cpp), which closes the menus
+// open over a window before the window's delete event goes on to GTK.
+TEST(Grab, GtkDropsADeleteEventWhileAMenuIsOpen) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  ExpectGoneAfterTest(window);
+  gtk_window_set_default_size(GTK_WINDOW(window), 300, 200);
+  gtk_widget_show(window);
+  ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(window); }));
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_menu_item_new_with_label("Item"));
+  gtk_widget_show_all(menu);
+  gtk_menu_attach_to_widget(GTK_MENU(menu), window, nullptr);
+  gtk_menu_popup_at_widget(GTK_MENU(menu), window, GDK_GRAVITY_CENTER, GDK_GRAVITY_NORTH_WEST, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return gtk_widget_get_mapped(menu); }));
+  ASSERT_EQ(gtk_window_group_get_current_grab(gtk_window_get_group(GTK_WINDOW(window))), menu);
+  int deletes = 0;
+  g_signal_connect(window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer deletes) {
+                     ++*static_cast<int*>(deletes);
+                     return gboolean(TRUE);
+                   }),
+                   &deletes);
+  const tk::GPtr<GdkEvent> event(gdk_event_new(GDK_DELETE));
+  event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(window)));
+  gtk_main_do_event(event.get());  // GTK's own dispatch, as GDK hands it an event
+  const int seen = deletes;
+  gtk_menu_shell_cancel(GTK_MENU_SHELL(menu));
+  gtk_widget_destroy(window);
+  if (seen)
+    GTEST_SKIP() << "GTK " << GtkVersion() << " hands a window its delete event while a menu is open: "
+                 << "closerequests.cpp need not close the menus first";
+  SUCCEED() << "the delete event was dropped";
+}

@@ -7,7 +7,8 @@ Actions Machine::Feed(Event event) {
 }
 
 bool Machine::CommandPending() const {
-  return std::holds_alternative<Giving>(mode_) || std::holds_alternative<Commanding>(mode_);
+  return std::holds_alternative<Giving>(mode_) || std::holds_alternative<Commanding>(mode_) ||
+         std::holds_alternative<WaitingForUser>(mode_);
 }
 
 Actions Machine::On(const CommandGiven&) {
@@ -44,12 +45,29 @@ Actions Machine::On(const EndAsked&) {
   return actions;
 }
 
+Actions Machine::On(const UserAsked&) {
+  // The process has answered the command by asking: it is not stuck, the user is thinking.
+  if (!std::holds_alternative<Commanding>(mode_)) return {};
+  mode_ = WaitingForUser{};
+  return {StopDeadline{}};
+}
+
+Actions Machine::On(const UserAnswered& event) {
+  if (!std::holds_alternative<WaitingForUser>(mode_)) return {};
+  if (!event.goes_on) {
+    mode_ = Idle{};  // nothing loads: the command is over
+    return {};
+  }
+  mode_ = Commanding{};  // judged afresh from the answer on
+  return {StartDeadline{}};
+}
+
 Actions Machine::On(const LoadStarted&) {
   // Only a start: the commit of the load before the command can reach the view after the
   // command was given (a reload just asked for, say), while the command's own load waits in a
   // page's beforeunload handler that never returns.
   process_up_ = true;
-  if (std::holds_alternative<Giving>(mode_)) mode_ = Idle{};
+  if (std::holds_alternative<Giving>(mode_) || std::holds_alternative<WaitingForUser>(mode_)) mode_ = Idle{};
   if (std::holds_alternative<Commanding>(mode_)) return Forget();
   return {};
 }
@@ -65,8 +83,8 @@ Actions Machine::On(const ProcessTerminated&) {
 }
 
 Actions Machine::On(const Unresponsive&) {
-  // No reason to wait for the deadline.
-  if (!CommandPending()) return {};
+  // No reason to wait for the deadline; while the user answers, there is none.
+  if (!CommandPending() || std::holds_alternative<WaitingForUser>(mode_)) return {};
   return GiveAgain();
 }
 

@@ -28,8 +28,11 @@ struct Commanding {};
 struct Probing {
   int probe = 0;
 };
+// The command has reached the process, which waits on the user (whether to send a form again):
+// no deadline runs while the user answers.
+struct WaitingForUser {};
 
-using Mode = std::variant<Idle, Giving, Commanding, Probing>;
+using Mode = std::variant<Idle, Giving, Commanding, Probing, WaitingForUser>;
 
 // ---- Events: the user's ----
 
@@ -41,6 +44,12 @@ struct CommandReturned {};
 struct ProbeAsked {};
 // End the process now; a command in hand is forgotten.
 struct EndAsked {};
+// The command in hand waits on the user's answer to a question the page's load asked.
+struct UserAsked {};
+// The user has answered: goes_on, the command's load goes ahead; otherwise it loads nothing.
+struct UserAnswered {
+  bool goes_on = false;
+};
 
 // ---- Events: the engine's and the clock's ----
 
@@ -53,8 +62,8 @@ struct ProbeAnswered {
 };
 struct DeadlinePassed {};
 
-using Event = std::variant<CommandGiven, CommandReturned, ProbeAsked, EndAsked, LoadStarted, ProcessTerminated,
-                           Unresponsive, ProbeAnswered, DeadlinePassed>;
+using Event = std::variant<CommandGiven, CommandReturned, ProbeAsked, EndAsked, UserAsked, UserAnswered, LoadStarted,
+                           ProcessTerminated, Unresponsive, ProbeAnswered, DeadlinePassed>;
 
 // ---- Actions, in order ----
 
@@ -109,6 +118,8 @@ class Machine {
   Actions On(const CommandReturned&);
   Actions On(const ProbeAsked&);
   Actions On(const EndAsked&);
+  Actions On(const UserAsked&);
+  Actions On(const UserAnswered& event);
   Actions On(const LoadStarted&);
   Actions On(const ProcessTerminated&);
   Actions On(const Unresponsive&);

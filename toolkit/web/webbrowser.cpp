@@ -141,6 +141,9 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
+      closing_(View(), watch_),
+      resubmission_(View(), watch_),
+      printing_(View()),
       tools_([this] { return Overlay(); }, [this] { return View(); }),
       other_programs_(View()),
       focus_after_load_(Widget(), View()),
@@ -277,14 +280,13 @@ bool TWebBrowser::Stoppable() const {
   return view && (webkit_web_view_is_loading(view) || watch_.CommandPending());
 }
 
-bool TWebBrowser::OpenPrintBox() {
-  WebKitWebView* view = View();
-  if (!view) return false;
-  const RefPtr<WebKitPrintOperation> operation = RefPtr<WebKitPrintOperation>::Adopt(webkit_print_operation_new(view));
-  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  // Modal: returns once the user has answered the box.
-  webkit_print_operation_run_dialog(operation.get(), GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr);
-  return true;
+bool TWebBrowser::OpenPrintBox() { return View() && printing_.Run(); }
+
+void TWebBrowser::AskToClose(std::function<void(bool may_close)> answer) {
+  if (View())
+    closing_.Ask(std::move(answer));
+  else
+    answer(true);
 }
 
 std::string TWebBrowser::ViewAddress() const {
@@ -336,10 +338,12 @@ gboolean TWebBrowser::ScriptDialog(WebKitScriptDialog* dialog) {
   return TRUE;
 }
 
-gboolean TWebBrowser::PrintRequested(WebKitPrintOperation*) {
+gboolean TWebBrowser::PrintRequested(WebKitPrintOperation* operation) {
   // WebKit's print box is modal, and a page printing in a loop opens box after box: a page
-  // prints only in answer to a click or key of the user's in it, once for each.
-  return std::exchange(user_acted_, false) ? FALSE : TRUE;
+  // prints only in answer to a click or key of the user's in it, once for each, and never while
+  // a box is open.
+  if (std::exchange(user_acted_, false)) printing_.Run(operation);
+  return TRUE;  // the box, if any, has been shown and answered
 }
 
 gboolean TWebBrowser::UserActed(GdkEvent*) {

@@ -38,8 +38,11 @@
 #include "toolkit/core/pagesecurity.h"
 #include "toolkit/web/focusafterload.h"
 #include "toolkit/web/otherprograms.h"
+#include "toolkit/web/pageclosing.h"
 #include "toolkit/web/pagemenu.h"
 #include "toolkit/web/pagesigns.h"
+#include "toolkit/web/printing.h"
+#include "toolkit/web/resubmission.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
 #include "toolkit/widgets/controls.h"
@@ -78,6 +81,9 @@ class TWebBrowser : public Control {
 
   // A page loading, or a command of the user's not yet taken up by its process.
   bool Stoppable() const override;
+  // The page gets its beforeunload, and the user is asked where it asks, or while a download
+  // runs (see pageclosing.h).
+  void AskToClose(std::function<void(bool may_close)> answer) override;
 
   // The zoom of every page shown, in percent (100: none).
   int ZoomPercent() const { return tools_.Zoom().Percent(); }
@@ -90,7 +96,8 @@ class TWebBrowser : public Control {
   bool WindowKeyPressed(const Keystroke& key) override;
 
  protected:
-  // Opens the print box for the page shown, over the view's window.
+  // Opens the print box for the page shown, over the view's window (see printing.h); false
+  // while one is open.
   bool OpenPrintBox() override;
 
  private:
@@ -121,6 +128,10 @@ class TWebBrowser : public Control {
   // starts lives in its stage there, and answers through Feed.
   loading::Machine loading_;
   ProcessWatch watch_;
+  // Connected before the browser's own handlers: a question the closing asked for is its own.
+  PageClosing closing_;
+  FormResubmission resubmission_;
+  Printing printing_;
   bool user_acted_ = false;                     // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
   ViewTools tools_;                             // the find bar and the zoom over the view

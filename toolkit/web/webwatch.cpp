@@ -120,6 +120,10 @@ void ProcessWatch::Probe(std::function<void()> stuck) {
 
 void ProcessWatch::EndProcess() { Feed(processwatch::EndAsked{}); }
 
+void ProcessWatch::CommandWaits() { Feed(processwatch::UserAsked{}); }
+
+void ProcessWatch::CommandResumed(bool goes_on) { Feed(processwatch::UserAnswered{goes_on}); }
+
 void ProcessWatch::Feed(processwatch::Event event) {
   for (const processwatch::Action& action : machine_.Feed(std::move(event))) std::visit(Calls{*this}, action);
 }

@@ -31,6 +31,12 @@ class ProcessWatch {
   void Probe(std::function<void()> stuck);
   // Ends the view's process now (the view keeps its history); a command in hand is forgotten.
   void EndProcess();
+  // The command in hand has reached the view's process, which waits on the user now (whether to
+  // send a form again): it is not judged while the user answers. CommandResumed(true) then
+  // judges it afresh, where the user let it go on; CommandResumed(false) forgets it, as it loads
+  // nothing. Nothing happens where no command is in hand.
+  void CommandWaits();
+  void CommandResumed(bool goes_on);
   // The view's process has started a load and has not ended since.
   bool ProcessUp() const { return machine_.ProcessUp(); }
   // A command has been given and has not yet taken effect.

@@ -10,6 +10,7 @@
 
 #include "toolkit/core/dryrun.h"
 #include "toolkit/core/startup.h"
+#include "toolkit/widgets/closerequests.h"
 #include "toolkit/widgets/desktopentry.h"
 #include "toolkit/widgets/dialogowner.h"
 #include "toolkit/widgets/dialogs.h"
@@ -84,6 +85,7 @@ void TApplication::Initialize() {
   RunStartupSteps(StartupPhase::BeforeDisplay);
   if (!gtk_init_check(nullptr, nullptr)) throw Exception(u"Cannot open the display.");
   RunStartupSteps(StartupPhase::DisplayOpen);
+  DeliverCloseRequests();
   InstallStyle();
   InstallWindowIcons();
   NameWindowsAfterDesktopEntry();

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
+
 #include "toolkit/core/commandkeys.h"
 #include "toolkit/core/component.h"
 #include "toolkit/core/keystroke.h"
@@ -56,6 +58,11 @@ class Control : public Component, public LayoutItem {
   virtual bool Stoppable() const { return false; }
   // Prints what the control shows, asking the user how; false when it has nothing to print.
   bool Print();
+  // Before its window closes: the control may keep what closing would lose, asking the user
+  // first (a page typed into asks whether to leave it). answer(true) lets the window close,
+  // answer(false) keeps it open; it is called once, now or later, and never after the control
+  // has gone. Nothing to keep: it answers true at once.
+  virtual void AskToClose(std::function<void(bool may_close)> answer) { answer(true); }
 
  protected:
   // What Print does for the control: opens the print box; false when there is nothing to print.

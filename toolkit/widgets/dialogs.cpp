@@ -65,6 +65,7 @@ const char* TitleOf(DialogType type) {
 
 DialogButton Unanswered(DialogButtons buttons) {
   if (buttons.Contains(mbCancel)) return mbCancel;
+  if (buttons.Contains(mbNo)) return mbNo;
   for (const ButtonInfo& info : kButtons)
     if (buttons.Contains(info.button)) return info.button;
   return mbOK;
@@ -87,6 +88,8 @@ class GtkDialogService : public IFMXDialogService {
     if (buttons.Empty()) buttons = {mbOK};
     for (const ButtonInfo& info : kButtons)
       if (buttons.Contains(info.button)) gtk_dialog_add_button(GTK_DIALOG(dialog), info.label, info.button);
+    if (const DialogButton safe = Unanswered(buttons); safe == mbCancel || safe == mbNo)
+      gtk_dialog_set_default_response(GTK_DIALOG(dialog), safe);
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     if (response >= 0 && response < static_cast<int>(kButtons.size())) return static_cast<DialogButton>(response);
     return Unanswered(buttons);

@@ -29,7 +29,9 @@ class IFMXDialogService {
  public:
   virtual ~IFMXDialogService() = default;
   // Shows text in a modal box with the given buttons and returns the one chosen. A box closed
-  // without a choice answers mbCancel if offered, else the first button offered.
+  // without a choice answers mbCancel if offered, else mbNo if offered, else the first button
+  // offered; where that is mbCancel or mbNo it is also the default button (Enter), so that a
+  // question is never answered yes by a key pressed in passing.
   virtual DialogButton MessageDialog(const UString& text, DialogType type, DialogButtons buttons, int help_context) = 0;
 };
 

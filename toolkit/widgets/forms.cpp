@@ -6,6 +6,7 @@
 #include "toolkit/core/exception.h"
 #include "toolkit/core/formreader.h"
 #include "toolkit/core/properties.h"
+#include "toolkit/widgets/closerequests.h"
 #include "toolkit/widgets/controls.h"
 #include "toolkit/widgets/dialogowner.h"
 #include "toolkit/widgets/keyevents.h"
@@ -18,7 +19,8 @@ TForm::TForm(Component* owner)
       window_(gtk_window_new(GTK_WINDOW_TOPLEVEL), this),
       overlay_(gtk_overlay_new()),
       box_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
-      notice_(GTK_OVERLAY(overlay_)) {
+      notice_(GTK_OVERLAY(overlay_)),
+      closing_([this] { return Controls(); }, [this] { Closed(); }) {
   gtk_container_add(GTK_CONTAINER(window_.get()), overlay_);
   gtk_container_add(GTK_CONTAINER(overlay_), box_);
   gtk_widget_show(overlay_);
@@ -141,12 +143,21 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  Gate({Act::Close, this}, [&] {
-    if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
-    // A copy: a listener may add another.
-    const std::vector<std::function<void()>> listeners = close_listeners_;
-    for (const auto& listener : listeners) listener();
-  });
+  Gate({Act::Close, this}, [&] { closing_.Request(); });
+}
+
+void TForm::Closed() {
+  if (GtkWindow* window = Window()) gtk_widget_hide(GTK_WIDGET(window));
+  // A copy: a listener may add another.
+  const std::vector<std::function<void()>> listeners = close_listeners_;
+  for (const auto& listener : listeners) listener();
+}
+
+std::vector<Control*> TForm::Controls() {
+  std::vector<Control*> controls;
+  for (Component* child : Children())
+    if (auto* control = dynamic_cast<Control*>(child)) controls.push_back(control);
+  return controls;
 }
 
 void TForm::EnterFullScreen(Control& control, const UString& how_to_leave) {
@@ -186,7 +197,14 @@ void TForm::ClientAllocated(GtkAllocation*) {
 }
 
 gboolean TForm::DeleteRequested(GdkEvent*) {
-  Close();
+  // One question at a time: while closing asks, the request adds nothing.
+  if (closing_.Asking()) return TRUE;
+  // What is open over the window goes first, unanswered; a box's loop ends before the window
+  // can, and the window closes once it has.
+  if (CloseWhatIsOpenOver(Window()))
+    after_boxes_.Post([this] { Close(); });
+  else
+    Close();
   return TRUE;  // the form decides what closing means; GTK must not destroy the window itself
 }
 

@@ -19,6 +19,7 @@
 #include "toolkit/widgets/gtk_support.h"
 #include "toolkit/widgets/layout.h"
 #include "toolkit/widgets/notice.h"
+#include "toolkit/widgets/windowclosing.h"
 #include "toolkit/widgets/windowcommands.h"
 
 namespace tk {
@@ -59,8 +60,9 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
   NotifyEvent OnCreate;
 
   void Show();
-  // Hides the form and tells whoever listens that it has closed (the application ends its
-  // event loop when its main form closes).
+  // Closes the form as the user asked: its controls first get the chance to keep what would be
+  // lost (windowclosing.h), and once they agree the form hides and tells whoever listens that it
+  // has closed (the application ends its event loop when its main form closes). Returns at once.
   void Close();
   void AddCloseListener(std::function<void()> listener);
 
@@ -90,6 +92,10 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
 
  private:
   gboolean DeleteRequested(GdkEvent* event);
+  // Every control has agreed: the window goes.
+  void Closed();
+  // The controls in the form's client area, in the order they were added.
+  std::vector<Control*> Controls();
   // Offers a key to the form's controls, then to the window's commands, before the focused
   // widget gets it.
   gboolean KeyPressed(GdkEventKey* event);
@@ -110,6 +116,8 @@ class TForm : public Component, public FullScreenHost, public CommandHost {
   std::optional<FullScreen> full_screen_;
   std::vector<std::function<void()>> close_listeners_;
   WindowCommands commands_{*this};
+  WindowClosing closing_;
+  DeferredCalls after_boxes_;  // a close asked for while a box was open over the window
   // The last key presses no one took, known by their time (one a key), key and modifiers: the
   // view hands them back in order, but keys typed meanwhile may come first.
   struct KeySeen {

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/savequestion.h"
 
 #include "toolkit/widgets/gtk_support.h"
+#include "toolkit/widgets/recentfiles.h"
 
 namespace tk {
 namespace {
@@ -16,47 +17,6 @@ struct Pending {
     answer = nullptr;
     Guarded([&] { once(std::move(path)); });
   }
-};
-
-// GTK 3.24's chooser notes the file chosen in the desktop's list of recent files as it accepts
-// (the engine test SaveDialog.GtkNotesTheFileChosenInTheDesktopsRecentFiles shows it), and
-// writes the list out a quarter of a second later. A note of what was downloaded is a record this
-// layer never keeps, so while the question is open, and for a few seconds after, the entry for the
-// file the chooser points at is taken out as soon as it appears, before the list is written.
-// (Turning recent files off instead makes GTK write the desktop's list out empty, other programs'
-// entries too.)
-class RecentFilesGuard {
- public:
-  explicit RecentFilesGuard(GtkFileChooser* chooser) : chooser_(chooser) {
-    g_object_add_weak_pointer(G_OBJECT(chooser_), reinterpret_cast<gpointer*>(&chooser_));
-    g_timeout_add_full(G_PRIORITY_DEFAULT, 20, Check, this, Forget);
-  }
-  ~RecentFilesGuard() {
-    if (chooser_) g_object_remove_weak_pointer(G_OBJECT(chooser_), reinterpret_cast<gpointer*>(&chooser_));
-  }
-  RecentFilesGuard(const RecentFilesGuard&) = delete;
-  RecentFilesGuard& operator=(const RecentFilesGuard&) = delete;
-
- private:
-  static constexpr gint64 kAfterwards = 3 * G_USEC_PER_SEC;
-
-  static gboolean Check(gpointer self) noexcept { return static_cast<RecentFilesGuard*>(self)->Check(); }
-  static void Forget(gpointer self) { delete static_cast<RecentFilesGuard*>(self); }
-
-  gboolean Check() {
-    if (chooser_) {
-      if (std::string uri = TakeText(gtk_file_chooser_get_uri(chooser_)); !uri.empty()) uri_ = std::move(uri);
-      give_up_at_ = g_get_monotonic_time() + kAfterwards;
-    }
-    GtkRecentManager* recent = gtk_recent_manager_get_default();
-    if (!uri_.empty() && GPtr<GtkRecentInfo>(gtk_recent_manager_lookup_item(recent, uri_.c_str(), nullptr)))
-      gtk_recent_manager_remove_item(recent, uri_.c_str(), nullptr);
-    return g_get_monotonic_time() < give_up_at_ ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-  }
-
-  GtkFileChooser* chooser_;
-  std::string uri_;
-  gint64 give_up_at_ = 0;
 };
 
 void Responded(GtkDialog* dialog, int response, gpointer data) noexcept {
@@ -91,7 +51,7 @@ class GtkSaveQuestion : public ISaveQuestion {
     auto* pending = new Pending{std::move(answer)};  // freed with the last of its handlers
     g_signal_connect_data(dialog, "response", G_CALLBACK(Responded), pending, nullptr, GConnectFlags(0));
     g_signal_connect_data(dialog, "destroy", G_CALLBACK(Destroyed), pending, Forget, GConnectFlags(0));
-    new RecentFilesGuard(chooser);  // owned by its timer
+    KeepOutOfRecentFiles(chooser);
     gtk_widget_show(dialog);
   }
 };

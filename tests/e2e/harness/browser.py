@@ -18,12 +18,13 @@ class Browser:
     PROXY_VARIABLES = ("http_proxy", "https_proxy", "ftp_proxy", "all_proxy", "no_proxy")
 
     def __init__(self, display, home, extra_env=None, accessible=False, proxy=None, binary=BINARY, launcher=(),
-                 output_dir=None):
+                 output_dir=None, working_dir=None):
         """accessible: the browser joins the session bus of the test (run it under dbus-run-session)
         and shows its widgets to AT-SPI. proxy: the address of the HTTP proxy it must use for
         every web address; without one it uses none, whatever the test's environment says.
         launcher: a command that starts the binary, put before it. output_dir: where the file that
-        takes its output lies (by default the system's temporary folder)."""
+        takes its output lies (by default the system's temporary folder). working_dir: the folder it
+        starts in (by default the test's)."""
         env = {k: v for k, v in os.environ.items()
                if not k.startswith("XDG_") and k.lower() not in self.PROXY_VARIABLES
                and k not in ("DISPLAY", "WAYLAND_DISPLAY")}
@@ -47,7 +48,7 @@ class Browser:
         # would stop it.
         self.output = tempfile.TemporaryFile(dir=output_dir)
         self.process = subprocess.Popen([*launcher, binary], env=env, stdout=self.output, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
+                                        cwd=working_dir, start_new_session=True)
 
     def log(self):
         """What the browser has written to its standard output and error so far."""

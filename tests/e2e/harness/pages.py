@@ -37,6 +37,7 @@ class PageServer:
         self.times = []         # when each was asked for (time.monotonic())
         self.dropped = []       # held addresses whose client went away
         self.transfer_log = []  # one dict a file's transfer: address, sent (bytes of the body), left, ended
+        self.post_log = []      # every form sent: (address, body), in order
         self.lock = threading.Lock()
         self.closing = threading.Event()
         server = self
@@ -56,6 +57,17 @@ class PageServer:
                 elif address in server.files:
                     server.send_file(self, address)
                 elif address in server.pages or address in server.markups:
+                    server.send_page(self, address)
+                else:
+                    self.send_error(404)
+
+            def do_POST(self):
+                # A form sent: noted with what it held, and answered as a GET of its address.
+                address = self.path if "://" in self.path else f"http://{self.headers['Host']}{self.path}"
+                body = self.rfile.read(int(self.headers.get("Content-Length", 0))).decode(errors="replace")
+                with server.lock:
+                    server.post_log.append((address, body))
+                if address in server.pages or address in server.markups:
                     server.send_page(self, address)
                 else:
                     self.send_error(404)
@@ -113,6 +125,12 @@ class PageServer:
         """When url was first asked for at or after the monotonic time since, or None."""
         with self.lock:
             return next((t for u, t in zip(self.log, self.times) if u == url and t >= since), None)
+
+    def posts(self, path_or_url):
+        """The forms sent to an address so far, in order: what each held."""
+        url = self.url(path_or_url)
+        with self.lock:
+            return [body for address, body in self.post_log if address == url]
 
     def client_left(self, url):
         with self.lock:
