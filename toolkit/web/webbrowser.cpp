@@ -27,8 +27,9 @@ constexpr std::uint64_t kHeavyPageBytes = std::uint64_t{512} << 20;
 
 constexpr char16_t kHowToLeaveFullScreen[] = u"Press Esc to leave full screen";
 
-GtkWidget* NewView(WebKitWebContext* context) {
-  GtkWidget* view = webkit_web_view_new_with_context(context);
+GtkWidget* NewView() {
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                            "user-content-manager", SharedContentManager(), nullptr));
   // WebKitGTK 2.50 drawing with GL leaves the top rows of a view that reaches past the bottom
   // of its window undrawn, as a control laid out to the form's exact coordinates may
   // (ComposedView.WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn shows it). Drawing
@@ -125,7 +126,7 @@ struct TWebBrowser::ActionCalls {
 };
 
 TWebBrowser::TWebBrowser(Component* owner)
-    : Control(owner, NewFrame(NewView(SharedWebContext()))),
+    : Control(owner, NewFrame(NewView())),
       loading_([this](const std::string& address) -> std::unique_ptr<loading::PendingCheck> {
         return std::make_unique<HeldCheck>(
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
