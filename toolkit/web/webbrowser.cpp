@@ -12,6 +12,7 @@
 #include "toolkit/core/dryrun.h"
 #include "toolkit/core/webpages.h"
 #include "toolkit/web/downloads.h"
+#include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/webengine.h"
 
 namespace tk {
@@ -208,6 +209,7 @@ void TWebBrowser::Reload() {
 
 void TWebBrowser::Stop() {
   Gate({Act::Stop, this}, [&] {
+    filter_wait_.reset();  // a page still waiting for the tracker filter is not loaded after all
     if (View()) Feed(loading::Stop{ViewAddress()});
   });
 }
@@ -231,6 +233,12 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
 }
 
 void TWebBrowser::Command(loading::Event command) {
+  // A page asked for before the tracker filter is in place would load unfiltered: it waits for
+  // the filter (a second or so after start). Markup is the program's own (the start page).
+  if (!TrackerFilterSettled() && !std::holds_alternative<loading::ShowMarkup>(command)) {
+    filter_wait_ = std::make_unique<SettledCall>([this, command] { Command(command); });
+    return;
+  }
   // Only where a process is up: the first page of all (at start-up) skips the look at /proc.
   if (watch_.ProcessUp() && WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
   watch_.Command([this, command = std::move(command)] { Feed(command); });

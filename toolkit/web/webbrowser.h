@@ -28,6 +28,7 @@
 #include <string>
 
 #include "toolkit/core/loading.h"
+#include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
 #include "toolkit/widgets/controls.h"
@@ -109,6 +110,8 @@ class TWebBrowser : public Control {
   bool user_acted_ = false;                     // a click or key in the page since its last print
   FullScreenHost* full_screen_host_ = nullptr;  // while the page has an element in full screen
   ViewTools tools_;                             // the find bar and the zoom over the view
+  // A command given before the tracker filter was in place, waiting for it.
+  std::unique_ptr<SettledCall> filter_wait_;
 };
 
 }  // namespace tk

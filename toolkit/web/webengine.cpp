@@ -20,6 +20,7 @@
 #include "toolkit/core/waylandsocket.h"
 #include "toolkit/web/downloads.h"
 #include "toolkit/web/privacysignals.h"
+#include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/webprocessextension.h"
 #include "toolkit/widgets/gtk_support.h"
 
@@ -32,8 +33,8 @@ namespace {
 
 // The environment that keeps session files off the disk is set first, before any thread runs or
 // GL starts; the compositor's socket is made reachable for the sandbox before GTK opens it; the
-// sandbox check runs while GTK starts; WebKit's network process starts (with the context) while
-// the forms are built.
+// sandbox check runs while GTK starts; WebKit's network process starts (with the context), and
+// the tracker filter loads, while the forms are built.
 [[maybe_unused]] const bool kStartsEarly =
     AddStartupStep(StartupPhase::BeforeDisplay, KeepSessionFilesOffDisk) &&
     AddStartupStep(StartupPhase::BeforeDisplay, [] { SandboxReachesWaylandSocket(); }) &&
@@ -106,6 +107,7 @@ RefPtr<WebKitWebContext> NewContext() {
 RefPtr<WebKitUserContentManager> NewContentManager() {
   RefPtr<WebKitUserContentManager> content = RefPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
   AddPrivacySignals(content.get());
+  StartTrackerFilter(content.get());
   return content;
 }
 
