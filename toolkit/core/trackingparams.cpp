@@ -1,98 +1,15 @@
 #include "toolkit/core/trackingparams.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <vector>
+
+#include "toolkit/core/trackingnames.h"
 
 namespace tk {
 namespace {
 
-// Brave's kSimpleQueryStringTrackers (see the header for the source and its licence).
-constexpr std::array<std::string_view, 57> kAlways = {
-    "__hsfp",
-    "__hssc",
-    "__hstc",
-    "__s",
-    "_bhlid",
-    "_branch_match_id",
-    "_branch_referrer",
-    "_gl",
-    "_hsenc",
-    "_kx",
-    "_openstat",
-    "at_recipient_id",
-    "at_recipient_list",
-    "bbeml",
-    "bsft_clkid",
-    "bsft_uid",
-    "dclid",
-    "et_rid",
-    "fb_action_ids",
-    "fb_comment_id",
-    "fbclid",
-    "gbraid",
-    "gclid",
-    "guce_referrer",
-    "guce_referrer_sig",
-    "hsCtaTracking",
-    "irclickid",
-    "mc_eid",
-    "ml_subscriber",
-    "ml_subscriber_hash",
-    "msclkid",
-    "mtm_cid",
-    "oft_c",
-    "oft_ck",
-    "oft_d",
-    "oft_id",
-    "oft_ids",
-    "oft_k",
-    "oft_lk",
-    "oft_sk",
-    "oly_anon_id",
-    "oly_enc_id",
-    "pk_cid",
-    "rb_clickid",
-    "s_cid",
-    "srsltid",
-    "ss_email_id",
-    "twclid",
-    "unicorn_click_id",
-    "vero_conv",
-    "vero_id",
-    "vgo_ee",
-    "wbraid",
-    "wickedid",
-    "yclid",
-    "ymclid",
-    "ysclid",
-};
-
-// Brave's kConditionalQueryStringTrackers: the name is kept where the address holds one of the
-// texts (an unsubscribe link needs its token to work).
-struct Conditional {
-  std::string_view name;
-  std::array<std::string_view, 3> kept_where;
-};
-constexpr Conditional kConditional[] = {
-    {"h_sid", {"/email/"}},
-    {"h_slt", {"/email/"}},
-    {"mkt_tok", {"unsubscribe", "Unsubscribe", "emailWebview"}},
-};
-
-// Brave's kScopedQueryStringTrackers: dropped only on these sites (and their subdomains), where
-// the name means tracking; elsewhere it may be a page's own parameter.
-struct Scoped {
-  std::string_view name;
-  std::array<std::string_view, 2> sites;
-};
-constexpr Scoped kScoped[] = {
-    {"igsh", {"instagram.com"}},           {"igshid", {"instagram.com"}},       {"ref_src", {"twitter.com", "x.com"}},
-    {"ref_url", {"twitter.com", "x.com"}}, {"si", {"youtube.com", "youtu.be"}},
-};
-
-constexpr std::string_view kExemptHost = "urldefense.com";
+namespace names = tracking_names;
 
 struct Parts {
   std::string_view host;                  // as written, in any case
@@ -154,13 +71,13 @@ bool OnSite(const std::string& host, std::string_view site) {
 }
 
 bool Tracking(std::string_view name, std::string_view address, const std::string& host) {
-  if (std::ranges::find(kAlways, name) != kAlways.end()) return true;
-  for (const Conditional& conditional : kConditional)
+  if (std::ranges::find(names::kAlways, name) != names::kAlways.end()) return true;
+  for (const names::Conditional& conditional : names::kConditional)
     if (conditional.name == name)
       return std::ranges::none_of(conditional.kept_where, [&](std::string_view text) {
         return !text.empty() && address.find(text) != std::string_view::npos;
       });
-  for (const Scoped& scoped : kScoped)
+  for (const names::Scoped& scoped : names::kScoped)
     if (scoped.name == name)
       return std::ranges::any_of(scoped.sites,
                                  [&](std::string_view site) { return !site.empty() && OnSite(host, site); });
@@ -173,7 +90,7 @@ std::optional<std::string> WithoutTrackingParameters(std::string_view address) {
   const std::optional<Parts> parts = Split(address);
   if (!parts || !parts->has_query) return std::nullopt;
   const std::string host = Lower(parts->host);
-  if (host == kExemptHost) return std::nullopt;
+  if (host == names::kExemptHost) return std::nullopt;
   const std::string_view query = address.substr(parts->query_begin, parts->query_end - parts->query_begin);
   std::vector<std::string_view> kept;
   bool dropped = false;

@@ -3,10 +3,10 @@
 // sent without them (the web process extension calls this before each request leaves).
 //
 // The list is Brave's query filter (github.com/brave/brave-core, components/query_filter/utils.cc,
-// Mozilla Public License 2.0): its simple names, the names it keeps on some addresses (mkt_tok on
-// unsubscribe pages, h_sid and h_slt under /email/), the names it drops only on some sites
-// (igshid on instagram.com, ref_src on twitter.com...) and the host it leaves alone
-// (urldefense.com, whose links carry a checksum of the address). Unlike Brave, a request to the
+// Mozilla Public License 2.0), kept as data in trackingnames.h: its simple names, the names it
+// keeps on some addresses (mkt_tok on unsubscribe pages, h_sid and h_slt under /email/), the
+// names it drops only on some sites (igshid on instagram.com, ref_src on twitter.com...) and the
+// host it leaves alone (urldefense.com, whose links carry a checksum of the address). Unlike Brave, a request to the
 // same site loses them too: a link's parameters are stripped whatever site it points to, as a
 // navigation may be same-site and still carry another site's identifier.
 #pragma once
