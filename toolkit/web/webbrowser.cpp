@@ -133,7 +133,8 @@ TWebBrowser::TWebBrowser(Component* owner)
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
       }),
       watch_(View(), [this] { return View(); }),
-      tools_([this] { return Overlay(); }, [this] { return View(); }) {
+      tools_([this] { return Overlay(); }, [this] { return View(); }),
+      https_first_(View(), Overlay()) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -210,6 +211,7 @@ void TWebBrowser::Reload() {
 void TWebBrowser::Stop() {
   Gate({Act::Stop, this}, [&] {
     filter_wait_.reset();  // a page still waiting for the tracker filter is not loaded after all
+    https_first_.Stopped();
     if (View()) Feed(loading::Stop{ViewAddress()});
   });
 }

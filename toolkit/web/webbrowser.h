@@ -15,7 +15,8 @@
 //   holds for every page the view shows from then on, and a notice over the view names it
 //   (viewtools.h, with the keys in viewkeys.h);
 // - a certificate that does not verify stops the load with a page naming the problem, with no
-//   way around it;
+//   way around it; an http address of a named host goes to https first, and over http (said in
+//   a notice) where the host has no https that works (see httpsfirst.h);
 // - a link or script that opens a new window after a click loads in this view (there is one);
 //   pop-ups without a click stay blocked.
 // Every operation does nothing once there is no view behind the control (its window is gone).
@@ -28,6 +29,7 @@
 #include <string>
 
 #include "toolkit/core/loading.h"
+#include "toolkit/web/httpsfirst.h"
 #include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
@@ -112,6 +114,8 @@ class TWebBrowser : public Control {
   ViewTools tools_;                             // the find bar and the zoom over the view
   // A command given before the tracker filter was in place, waiting for it.
   std::unique_ptr<SettledCall> filter_wait_;
+  // Connected to the view before the control's own handlers (see httpsfirst.h).
+  HttpsFirst https_first_;
 };
 
 }  // namespace tk
