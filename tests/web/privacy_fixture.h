@@ -8,27 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "support/lifetimes.h"
 #include "support/main_loop.h"
 #include "support/named_hosts.h"
 #include "support/page.h"
+#include "support/test_form.h"
 #include "toolkit/web/webbrowser.h"
-#include "toolkit/widgets/forms.h"
 
 namespace testing_support {
 
 class BrowserOnNamedHosts : public testing::Test {
  protected:
   void SetUp() override {
-    browser = new tk::TWebBrowser(&form);
-    browser->SetParent(&form);
-    browser->SetBounds({0, 0, 400, 300});
+    browser = form.Add<tk::TWebBrowser>({0, 0, 400, 300});
+    // Its real size: the tests click into the page.
     browser->SetSizePlatformDefault(false);
     form.SetClientWidth(400);
     form.SetClientHeight(300);
-    form.Show();
-    ExpectGoneAfterTest(form.Window());
-    ExpectGoneAfterTest(view());
+    ASSERT_TRUE(form.ShowAndWait());
   }
   WebKitWebView* view() const { return browser->View(); }
 
@@ -64,7 +60,7 @@ class BrowserOnNamedHosts : public testing::Test {
 
   NamedHosts hosts;
   ProxiedSession session{hosts};
-  tk::TForm form{nullptr};
+  TestForm form;
   tk::TWebBrowser* browser = nullptr;
 };
 
