@@ -182,6 +182,8 @@ class Control(unittest.TestCase):
 class Contents(unittest.TestCase):
     EXPECTED = {
         "usr/bin/tarnwick": 0o755,
+        # The web process extension: WebKit loads it into its web processes from this folder.
+        "usr/lib/tarnwick/web-extensions/libtarnwick-web.so": 0o644,
         f"usr/share/applications/{APP_ID}.desktop": 0o644,
         f"usr/share/metainfo/{APP_ID}.metainfo.xml": 0o644,
         f"usr/share/icons/hicolor/scalable/apps/{APP_ID}.svg": 0o644,
@@ -226,9 +228,13 @@ class Contents(unittest.TestCase):
         self.assertRegex(header, r"^Format: https://www\.debian\.org/doc/packaging-manuals/copyright-format/1\.0/")
         self.assertIn("\nUpstream-Name: Tarnwick", header)
         files = [p for p in paragraphs if p.startswith("Files:")]
-        self.assertEqual(len(files), 1)
         self.assertRegex(files[0], r"(?m)^Files: \*$")
         self.assertRegex(files[0], r"(?m)^License: MIT$")
+        # The data the program holds from others, each under its own licence, with its text.
+        licences = {re.search(r"(?m)^License: (.+)$", p).group(1) for p in files[1:]}
+        self.assertEqual(licences, {"CC-BY-SA-3.0+", "MPL-2.0"})
+        for licence in licences:
+            self.assertTrue(any(p.startswith(f"License: {licence}\n") for p in paragraphs), licence)
         # The MIT text itself, in a stand-alone License paragraph.
         self.assertTrue(any(p.startswith("License: MIT\n") and "Permission is hereby granted" in p
                             for p in paragraphs))

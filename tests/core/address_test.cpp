@@ -34,13 +34,13 @@ TEST(WebAddress, TypedTextBecomesTheAddressABrowserWouldLoad) {
       // Absolute paths are files.
       {u"/tmp/a b.html", "file:///tmp/a%20b.html"},
       {u"/", "file:///"},
-      // Names over https.
-      {u"example.com", "https://example.com"},
-      {u"example.com/a?b", "https://example.com/a?b"},
-      {u"intranet", "https://intranet"},
-      {u"user@example.com:8443/p", "https://user@example.com:8443/p"},
-      {u"example.com:99999", "https://example.com:99999"},
-      {u"bücher.example", "https://bücher.example"},
+      // Names over http, which the view tries over https first (httpsfirst.h).
+      {u"example.com", "http://example.com"},
+      {u"example.com/a?b", "http://example.com/a?b"},
+      {u"intranet", "http://intranet"},
+      {u"user@example.com:8443/p", "http://user@example.com:8443/p"},
+      {u"example.com:99999", "http://example.com:99999"},
+      {u"bücher.example", "http://bücher.example"},
       // Local hosts and IP literals over http; host:port is not a scheme.
       {u"localhost", "http://localhost"},
       {u"localhost:8080/x", "http://localhost:8080/x"},
@@ -51,11 +51,11 @@ TEST(WebAddress, TypedTextBecomesTheAddressABrowserWouldLoad) {
       {u"[::1]:8080", "http://[::1]:8080"},
       {u"[::1]", "http://[::1]"},
       // Control characters cannot cut the address short.
-      {u"exa\tmple.com\n", "https://example.com"},
-      {std::u16string(u"a\0b", 3), "https://a%00b"},
+      {u"exa\tmple.com\n", "http://example.com"},
+      {std::u16string(u"a\0b", 3), "http://a%00b"},
       {u"a\x01"
        u"b",
-       "https://a%01b"},
+       "http://a%01b"},
   };
   for (const auto& c : cases) EXPECT_EQ(tk::WebAddressOf(c.typed), c.address) << tk::ToUtf8(c.typed);
 }

@@ -51,6 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"soup-session-error-quark", 0, LoadErrorClass::Other, "an answer that is not HTTP"},
         Row{"WebKitNetworkError", 302, LoadErrorClass::Cancelled, "Stop"},
         Row{"WebKitNetworkError", 301, LoadErrorClass::CannotShow, ""},
+        Row{"WebKitNetworkError", -1001, LoadErrorClass::TimedOut,
+            "an upgraded http address whose https never answers"},
         Row{"WebKitNetworkError", 399, LoadErrorClass::Other, ""},
         Row{"WebKitNetworkError", 303, LoadErrorClass::Other, ""},
         Row{"WebKitPolicyError", 101, LoadErrorClass::CannotShow,

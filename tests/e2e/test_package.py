@@ -1,5 +1,6 @@
 """The binary from the Debian package, unpacked anywhere and started with an empty home, opens on
-its start page: nothing it needs lies outside the binary and the packages it depends on."""
+its start page: nothing it needs lies outside the package (the binary and the web process
+extension it finds beside it) and the packages it depends on."""
 
 import glob
 import os
@@ -37,10 +38,22 @@ class UnpackedPackage(BrowserCase):
         wait_for(lambda: all(self.display.count_colour(c) > 50 for c in (GREEN, BLUE, RED)), what="start page")
         # The icons travel inside the binary too, stripped as it is in the package.
         self.assertEqual(len(self.display.icons(self.window)), 5)
+        # The web process extension comes with the package, and the binary finds it there: its
+        # pages' process has it loaded.
+        wait_for(lambda: any("libtarnwick-web.so" in self.mapped(pid) for pid in self.browser.web_processes()),
+                 what="the web process extension in a web process")
 
         self.display.close_window(self.window)
         self.assertEqual(self.browser.wait(), 0)
         self.assertEqual(self.home.files(), [], "the browser stores nothing")
+
+    @staticmethod
+    def mapped(pid):
+        try:
+            with open(f"/proc/{pid}/maps") as maps:
+                return maps.read()
+        except OSError:  # gone, or not ours to read
+            return ""
 
 
 if __name__ == "__main__":

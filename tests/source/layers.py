@@ -1,25 +1,40 @@
-"""The layer's libraries are its folders, and each may include only what lies at or below it.
+"""The layer's libraries are its folders, and each may include only what the table below allows.
 
-toolkit/core     GLib and GIO: no GTK, no WebKit, no libsoup
-toolkit/widgets  core and GTK: no WebKit
-toolkit/web      everything of the layer, and WebKitGTK
+toolkit/core        GLib and GIO: no GTK, no WebKit, no libsoup
+toolkit/widgets     core and GTK: no WebKit
+toolkit/web         core, widgets, GTK and WebKitGTK
+toolkit/webprocess  core and WebKit's web process extension API: a module loaded into WebKit's
+                    web processes, where there is no GTK and no UI-process WebKit; nothing
+                    includes it
 
 Nothing in toolkit/ includes the program (main.cpp, Unit1.*) or the tests. The build already
 refuses a system header a library is not compiled against; this catches what the compiler
-cannot, an include of a higher folder's header that happens to build. Run as a script it checks
-the tree it lies in and prints every upward include; `python3 -m unittest layers` tests it.
+cannot, an include of another folder's header that happens to build. Run as a script it checks
+the tree it lies in and prints every include a library may not make; `python3 -m unittest
+layers` tests it.
 """
 import pathlib
 import re
 import sys
 import unittest
 
-LIBRARIES = ["core", "widgets", "web"]  # lowest first
+# For each library: the libraries of the layer it may include (itself among them), and the groups
+# of system headers (SYSTEM_HEADERS) it may include.
+MAY_INCLUDE = {
+    "core": ({"core"}, set()),
+    "widgets": ({"core", "widgets"}, {"gtk"}),
+    "web": ({"core", "widgets", "web"}, {"gtk", "webkit", "javascriptcore", "libsoup"}),
+    "webprocess": ({"core", "webprocess"}, {"web extension", "javascriptcore", "libsoup"}),
+}
+LIBRARIES = list(MAY_INCLUDE)
 
-# System headers by library: the lowest library that may include each.
+# System headers by group, the first match counting.
 SYSTEM_HEADERS = [
-    (re.compile(r"^(gtk|gdk|gdk-pixbuf|pango|cairo|atk|X11)/|^cairo"), "widgets"),
-    (re.compile(r"^(webkit2|JavaScriptCore|jsc|libsoup)/"), "web"),
+    (re.compile(r"^webkit2/webkit-web-extension\.h$"), "web extension"),
+    (re.compile(r"^(gtk|gdk|gdk-pixbuf|pango|cairo|atk|X11)/|^cairo"), "gtk"),
+    (re.compile(r"^webkit2/"), "webkit"),
+    (re.compile(r"^(JavaScriptCore|jsc)/"), "javascriptcore"),
+    (re.compile(r"^libsoup/"), "libsoup"),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
@@ -34,11 +49,11 @@ def library_of_path(path):
 
 
 def violations(root):
-    """Every include in root/toolkit that reaches above its file's library, as 'file:line: why'."""
+    """Every include in root/toolkit that its file's library may not make, as 'file:line: why'."""
     root = pathlib.Path(root)
     found = []
     for library in LIBRARIES:
-        rank = LIBRARIES.index(library)
+        libraries, groups = MAY_INCLUDE[library]
         for source in sorted((root / "toolkit" / library).glob("*")):
             if source.suffix not in (".h", ".cpp"):
                 continue
@@ -52,12 +67,13 @@ def violations(root):
                     target = library_of_path(included)
                     if target is None:
                         found.append(f"{where}: includes {included}, which is not a module of the layer")
-                    elif LIBRARIES.index(target) > rank:
-                        found.append(f"{where}: {library} includes {included} of {target}, a higher library")
+                    elif target not in libraries:
+                        found.append(f"{where}: {library} includes {included} of {target}, which it may not")
                     continue
-                for pattern, lowest in SYSTEM_HEADERS:
-                    if pattern.search(included) and LIBRARIES.index(lowest) > rank:
-                        found.append(f"{where}: {library} includes <{included}>, which only {lowest} and above may")
+                group = next((group for pattern, group in SYSTEM_HEADERS if pattern.search(included)), None)
+                if group is not None and group not in groups:
+                    allowed = sorted(name for name, (_, system) in MAY_INCLUDE.items() if group in system)
+                    found.append(f"{where}: {library} includes <{included}>, which only {', '.join(allowed)} may")
     folders = {p.name for p in (root / "toolkit").iterdir() if p.is_dir()}
     files = {p.name for p in (root / "toolkit").iterdir() if p.is_file()}
     for stray in sorted(folders - set(LIBRARIES)):
@@ -83,10 +99,19 @@ class Layers(unittest.TestCase):
         return root
 
     def test_a_clean_tree_passes(self):
-        self.assertEqual(violations(self.plant("web", '#include "toolkit/widgets/forms.h"')), [])
-        self.assertEqual(violations(self.plant("widgets", "#include <gtk/gtk.h>")), [])
+        allowed = [
+            ("web", '#include "toolkit/widgets/forms.h"'),
+            ("web", "#include <webkit2/webkit2.h>"),
+            ("widgets", "#include <gtk/gtk.h>"),
+            ("webprocess", '#include "toolkit/core/trackingparams.h"'),
+            ("webprocess", "#include <webkit2/webkit-web-extension.h>"),
+            ("webprocess", "#include <libsoup/soup.h>"),
+        ]
+        for library, line in allowed:
+            with self.subTest(line=line, library=library):
+                self.assertEqual(violations(self.plant(library, line)), [])
 
-    def test_every_upward_include_is_found(self):
+    def test_every_include_a_library_may_not_make_is_found(self):
         cases = [
             ("core", '#include "toolkit/widgets/forms.h"'),
             ("core", '#include "toolkit/web/webbrowser.h"'),
@@ -98,6 +123,14 @@ class Layers(unittest.TestCase):
             ("widgets", "#include <libsoup/soup.h>"),
             ("web", '#include "Unit1.h"'),
             ("core", '#include "support/page.h"'),
+            # The web process extension: core and WebKit's extension API alone, and nobody's.
+            ("webprocess", '#include "toolkit/widgets/forms.h"'),
+            ("webprocess", '#include "toolkit/web/webengine.h"'),
+            ("webprocess", "#include <gtk/gtk.h>"),
+            ("webprocess", "#include <webkit2/webkit2.h>"),
+            ("web", "#include <webkit2/webkit-web-extension.h>"),
+            ("web", '#include "toolkit/webprocess/m.h"'),
+            ("core", '#include "toolkit/webprocess/m.h"'),
         ]
         for library, line in cases:
             with self.subTest(line=line, library=library):
@@ -118,9 +151,9 @@ def main():
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} include(s) reach above their library: see tests/source/layers.py")
+        print(f"{len(found)} include(s) their library may not make: see tests/source/layers.py")
         return 1
-    print("Every module of toolkit/ includes only its own library and those below it.")
+    print("Every module of toolkit/ includes only what its library may.")
     return 0
 
 

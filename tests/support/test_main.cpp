@@ -6,10 +6,13 @@
 
 #include "support/leak_check.h"
 #include "support/lifetimes.h"
+#include "toolkit/core/programfiles.h"
 #include "toolkit/widgets/application.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
+  // The build's web process extension: a test program does not lie beside it.
+  const tk::ScopedOverride web_extensions(tk::WebExtensionsFolderSlot(), std::string(TEST_WEB_EXTENSIONS));
   if (!GTEST_FLAG_GET(list_tests)) tk::Application->Initialize();
   testing_support::CheckLifetimesAfterEachTest();
   const int result = RUN_ALL_TESTS();

@@ -70,23 +70,6 @@ std::string SchemeOf(const std::string& text) {
   return port ? "" : Lowered(text.substr(0, i));
 }
 
-// The host of a scheme-less address: before any path, query or fragment, without user or port.
-std::string HostOf(const std::string& address) {
-  std::string host = address.substr(0, address.find_first_of("/?#"));
-  if (const auto at = host.rfind('@'); at != std::string::npos) host.erase(0, at + 1);
-  if (!host.empty() && host[0] == '[') return host.substr(1, host.find(']') - 1);
-  return host.substr(0, host.rfind(':'));
-}
-
-bool IsLocal(const std::string& host) {
-  const std::string name = Lowered(host);
-  const std::string suffix = ".localhost";
-  if (name == "localhost" ||
-      (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0))
-    return true;
-  return g_hostname_is_ip_address(name.c_str());
-}
-
 }  // namespace
 
 std::optional<std::string> WebAddressOf(std::u16string_view typed) {
@@ -99,7 +82,9 @@ std::optional<std::string> WebAddressOf(std::u16string_view typed) {
   const std::string scheme = SchemeOf(text);
   if (scheme == "javascript") return std::nullopt;
   if (!scheme.empty()) return text;
-  return (IsLocal(HostOf(text)) ? "http://" : "https://") + text;
+  // Over https first where the host is a name, as the web view tries every http address of one
+  // (httpsfirst.h): to http where the site has no https, which https here would never reach.
+  return "http://" + text;
 }
 
 bool IsHttps(std::string_view address) {

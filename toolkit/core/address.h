@@ -15,9 +15,10 @@ namespace tk {
 //   "javascript:", which loads nothing: a script typed or pasted into the address field must not
 //   run in the page shown (pasting one is a known way to trick users).
 // - An absolute file path loads as that file ("/tmp/a b.html" -> "file:///tmp/a%20b.html").
-// - Anything else is a web address without a scheme: "localhost", "*.localhost" and IP literals
-//   ("127.0.0.1:8080", "[::1]:8080") load over http, other names ("example.com/a?b") over https.
-//   "localhost:8080" is host and port, not the scheme "localhost".
+// - Anything else is a web address without a scheme, given http: the web view tries a name
+//   ("example.com/a?b") over https first and falls back to http where the site has no https
+//   (httpsfirst.h); "localhost", "*.localhost", IP literals ("127.0.0.1:8080", "[::1]:8080") and
+//   ports of their own stay on http. "localhost:8080" is host and port, not the scheme "localhost".
 // The result goes to the web engine only; what it cannot load it shows as an error page.
 std::optional<std::string> WebAddressOf(std::u16string_view typed);
 

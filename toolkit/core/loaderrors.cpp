@@ -48,6 +48,8 @@ LoadErrorClass ClassOfNetworkError(int code) {
       return LoadErrorClass::CannotShow;
     case 302:
       return LoadErrorClass::Cancelled;
+    case -1001:  // the engine's own timer gave up ("Request timed out"): an https-first upgrade's
+      return LoadErrorClass::TimedOut;
     default:
       return LoadErrorClass::Other;
   }

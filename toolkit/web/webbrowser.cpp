@@ -13,6 +13,7 @@
 #include "toolkit/core/errorpages.h"
 #include "toolkit/core/webpages.h"
 #include "toolkit/web/downloads.h"
+#include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/webengine.h"
 
 namespace tk {
@@ -28,8 +29,9 @@ constexpr std::uint64_t kHeavyPageBytes = std::uint64_t{512} << 20;
 
 constexpr char16_t kHowToLeaveFullScreen[] = u"Press Esc to leave full screen";
 
-GtkWidget* NewView(WebKitWebContext* context) {
-  GtkWidget* view = webkit_web_view_new_with_context(context);
+GtkWidget* NewView() {
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", SharedWebContext(),
+                                            "user-content-manager", SharedContentManager(), nullptr));
   // WebKitGTK 2.50 drawing with GL leaves the top rows of a view that reaches past the bottom
   // of its window undrawn, as a control laid out to the form's exact coordinates may
   // (ComposedView.WebKitLeavesTheTopRowsOfAViewReachingPastItsWindowUndrawn shows it). Drawing
@@ -135,7 +137,7 @@ struct TWebBrowser::ActionCalls {
 };
 
 TWebBrowser::TWebBrowser(Component* owner)
-    : Control(owner, NewFrame(NewView(SharedWebContext()))),
+    : Control(owner, NewFrame(NewView())),
       loading_([this](const std::string& address) -> std::unique_ptr<loading::PendingCheck> {
         return std::make_unique<HeldCheck>(
             address, [this](GTlsCertificateFlags problems) { Feed(loading::CertificateChecked{problems}); });
@@ -147,7 +149,8 @@ TWebBrowser::TWebBrowser(Component* owner)
       tools_([this] { return Overlay(); }, [this] { return View(); }),
       other_programs_(View()),
       focus_after_load_(Widget(), View()),
-      page_menu_(View(), {[this] { GoBack(); }, [this] { GoForward(); }, [this] { Stop(); }, [this] { Reload(); }}) {
+      page_menu_(View(), {[this] { GoBack(); }, [this] { GoForward(); }, [this] { Stop(); }, [this] { Reload(); }}),
+      https_first_(View(), Overlay()) {
   WebKitWebView* view = View();
   Connect<&TWebBrowser::LoadChanged>(view, "load-changed", this);
   Connect<&TWebBrowser::LoadFailed>(view, "load-failed", this);
@@ -230,6 +233,8 @@ void TWebBrowser::Reload() {
 
 void TWebBrowser::Stop() {
   Gate({Act::Stop, this}, [&] {
+    filter_wait_.reset();  // a page still waiting for the tracker filter is not loaded after all
+    https_first_.Stopped();
     if (!View()) return;
     signs_->Stopped();
     Feed(loading::Stop{ViewAddress()});
@@ -255,6 +260,12 @@ void TWebBrowser::EvaluateJavaScript(const UString& JavaScript) {
 }
 
 void TWebBrowser::Command(loading::Event command) {
+  // A page asked for before the tracker filter is in place would load unfiltered: it waits for
+  // the filter (a second or so after start). Markup is the program's own (the start page).
+  if (!TrackerFilterSettled() && !std::holds_alternative<loading::ShowMarkup>(command)) {
+    filter_wait_ = std::make_unique<SettledCall>([this, command] { Command(command); });
+    return;
+  }
   // Only where a process is up: the first page of all (at start-up) skips the look at /proc.
   if (watch_.ProcessUp() && WebProcessesOwnMemory() > kHeavyPageBytes) watch_.EndProcess();
   watch_.Command([this, command = std::move(command)] { Feed(command); });

@@ -15,7 +15,8 @@
 //   holds for every page the view shows from then on, and a notice over the view names it
 //   (viewtools.h, with the keys in viewkeys.h);
 // - a certificate that does not verify stops the load with a page naming the problem, with no
-//   way around it;
+//   way around it; an http address of a named host goes to https first, and over http (said in
+//   a notice) where the host has no https that works (see httpsfirst.h);
 // - a link or script that opens a new window after a click loads in this view (there is one);
 //   pop-ups without a click stay blocked, and a notice says so;
 // - over the page it shows what is happening (pagesigns.h): a page loading and how far, where
@@ -37,12 +38,14 @@
 #include "toolkit/core/loading.h"
 #include "toolkit/core/pagesecurity.h"
 #include "toolkit/web/focusafterload.h"
+#include "toolkit/web/httpsfirst.h"
 #include "toolkit/web/otherprograms.h"
 #include "toolkit/web/pageclosing.h"
 #include "toolkit/web/pagemenu.h"
 #include "toolkit/web/pagesigns.h"
 #include "toolkit/web/printing.h"
 #include "toolkit/web/resubmission.h"
+#include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/viewtools.h"
 #include "toolkit/web/webwatch.h"
 #include "toolkit/widgets/controls.h"
@@ -140,6 +143,10 @@ class TWebBrowser : public Control {
   PageMenu page_menu_;
   // Made once the control's own handlers are connected: it reads what they have learnt.
   std::unique_ptr<PageSigns> signs_;
+  // A command given before the tracker filter was in place, waiting for it.
+  std::unique_ptr<SettledCall> filter_wait_;
+  // Connected to the view before the control's own handlers (see httpsfirst.h).
+  HttpsFirst https_first_;
 };
 
 }  // namespace tk

@@ -19,6 +19,9 @@
 #include "toolkit/core/startup.h"
 #include "toolkit/core/waylandsocket.h"
 #include "toolkit/web/downloads.h"
+#include "toolkit/web/privacysignals.h"
+#include "toolkit/web/trackerfilter.h"
+#include "toolkit/web/webprocessextension.h"
 #include "toolkit/widgets/gtk_support.h"
 
 namespace tk {
@@ -30,13 +33,14 @@ namespace {
 
 // The environment that keeps session files off the disk is set first, before any thread runs or
 // GL starts; the compositor's socket is made reachable for the sandbox before GTK opens it; the
-// sandbox check runs while GTK starts; WebKit's network process starts (with the context) while
-// the forms are built.
+// sandbox check runs while GTK starts; WebKit's network process starts (with the context), and
+// the tracker filter loads, while the forms are built.
 [[maybe_unused]] const bool kStartsEarly =
     AddStartupStep(StartupPhase::BeforeDisplay, KeepSessionFilesOffDisk) &&
     AddStartupStep(StartupPhase::BeforeDisplay, [] { SandboxReachesWaylandSocket(); }) &&
     AddStartupStep(StartupPhase::BeforeDisplay, StartSandboxProbe) &&
-    AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); });
+    AddStartupStep(StartupPhase::DisplayOpen, [] { SharedWebContext(); }) &&
+    AddStartupStep(StartupPhase::DisplayOpen, [] { SharedContentManager(); });
 
 constexpr unsigned kLeastLimitMiB = 1024, kMostLimitMiB = 4096;
 // How often a web process measures itself against the limit: a page allocating fast overshoots
@@ -61,7 +65,7 @@ unsigned DefaultLimitMiB() {
 // session has a folder in memory, in files there, which the engine needs for some of it (an
 // IndexedDB record with a Blob fails without). Cookies stay in the engine's memory either way:
 // no cookie file is ever named.
-RefPtr<WebKitWebsiteDataManager> NewDataManager() {
+RefPtr<WebKitWebsiteDataManager> NewFolderOrEphemeralManager() {
   const std::string& folder = SessionFolder();
   if (folder.empty()) return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new_ephemeral());
   const std::string data = folder + "/data", cache = folder + "/cache";
@@ -71,6 +75,17 @@ RefPtr<WebKitWebsiteDataManager> NewDataManager() {
   if (mkdir(cache.c_str(), 0700) == 0) std::ofstream(cache + "/WebKitCache");
   return RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+}
+
+// WebKit's tracking prevention: a frame of another site gets no cookies (by script, by HTTP or
+// through CookieStore), whatever site it lies in; its other storage the engine keeps per
+// top-level site anyway. Its own records live with the session's data (in memory). No cookie
+// policy is set: with it on, the engine applies its own, and blocking first parties' cookies
+// would break every login.
+RefPtr<WebKitWebsiteDataManager> NewDataManager() {
+  RefPtr<WebKitWebsiteDataManager> data = NewFolderOrEphemeralManager();
+  webkit_website_data_manager_set_itp_enabled(data.get(), TRUE);
+  return data;
 }
 
 RefPtr<WebKitWebContext> NewContext() {
@@ -84,8 +99,16 @@ RefPtr<WebKitWebContext> NewContext() {
   RefPtr<WebKitWebContext> context = RefPtr<WebKitWebContext>::Adopt(WEBKIT_WEB_CONTEXT(g_object_new(
       WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data.get(), "memory-pressure-settings", memory.get(), nullptr)));
   webkit_web_context_set_sandbox_enabled(context.get(), SandboxAvailable());
+  LoadWebProcessExtension(context.get());
   ManageDownloads(context.get());
   return context;
+}
+
+RefPtr<WebKitUserContentManager> NewContentManager() {
+  RefPtr<WebKitUserContentManager> content = RefPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
+  AddPrivacySignals(content.get());
+  StartTrackerFilter(content.get());
+  return content;
 }
 
 std::string ReadText(const std::string& path) {
@@ -100,6 +123,11 @@ std::string ReadText(const std::string& path) {
 WebKitWebContext* SharedWebContext() {
   static const RefPtr<WebKitWebContext> context = NewContext();
   return context.get();
+}
+
+WebKitUserContentManager* SharedContentManager() {
+  static const RefPtr<WebKitUserContentManager> content = NewContentManager();
+  return content.get();
 }
 
 void NoSpeculativeConnections(WebKitSettings* settings) {

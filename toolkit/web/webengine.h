@@ -1,8 +1,11 @@
 // The web engine as the process's web views share it: one WebKit context for one browsing
 // session that keeps nothing on disk (its data in the engine's memory, or in the session's
 // folder in memory where there is one: sessionfiles.h), sandboxed where the system can run the
-// sandbox, with a memory limit for each page's web process. The module registers start-up steps
-// so that what the first page needs starts with the program.
+// sandbox, with a memory limit for each page's web process. Third parties get no state of their
+// own across sites (WebKit's tracking prevention), requests go without tracking parameters and
+// with Global Privacy Control (webprocessextension.h, privacysignals.h), and known trackers are
+// blocked (trackerfilter.h). The module registers start-up steps so that what the first page
+// needs starts with the program.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -13,6 +16,10 @@ namespace tk {
 
 // The shared context, made on first use, with its downloads put to the user (downloads.h).
 WebKitWebContext* SharedWebContext();
+
+// What every view of the shared context runs and filters (the Global Privacy Control property,
+// the tracker filter), made on first use.
+WebKitUserContentManager* SharedContentManager();
 
 // Turns off in the settings what would reach hosts a page only names in a hint, before or
 // without loading anything from them: <link rel=preconnect>, dns-prefetch and prefetch, and the

@@ -43,6 +43,11 @@ class PageServer:
         server = self
 
         class Handler(BaseHTTPRequestHandler):
+            def do_CONNECT(self):
+                # No https behind the proxy: the tunnel closes at once, as a host with nothing on
+                # port 443 refuses, so that the browser's https first goes to http without delay.
+                self.close_connection = True
+
             def do_GET(self):
                 # A proxy is asked for the full address, a server for the path only.
                 address = self.path if "://" in self.path else f"http://{self.headers['Host']}{self.path}"
