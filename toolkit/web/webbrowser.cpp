@@ -11,7 +11,7 @@
 #include "toolkit/core/classes.h"
 #include "toolkit/core/dryrun.h"
 #include "toolkit/core/errorpages.h"
-#include "toolkit/core/webpages.h"
+#include "toolkit/core/standinpages.h"
 #include "toolkit/web/downloads.h"
 #include "toolkit/web/trackerfilter.h"
 #include "toolkit/web/webengine.h"
@@ -69,27 +69,6 @@ class HeldCheck : public loading::PendingCheck {
   CertificateCheck check_;
 };
 
-// The address a stand-in names, and is shown at: its original's, where that is an address.
-std::string AddressOf(const loading::Original& original) {
-  const auto* address = std::get_if<std::string>(&original);
-  return address ? *address : "";
-}
-
-std::string StandInHtml(const loading::StandIn& stand_in) {
-  struct Html {
-    std::string address;
-    std::string operator()(loading::ProcessCrashed) const { return CrashPage(address); }
-    std::string operator()(loading::MemoryExceeded) const { return MemoryPage(address); }
-    std::string operator()(loading::NotResponding) const { return StoppedPage(address); }
-    std::string operator()(const loading::CertificateInvalid& c) const { return CertificatePage(address, c.problems); }
-    std::string operator()(const loading::LoadFailed& f) const {
-      return LoadErrorPage(address, f.error_class, f.detail);
-    }
-    std::string operator()(loading::NotAnAddress) const { return NotAnAddressPage(address); }
-  };
-  return std::visit(Html{AddressOf(stand_in.original)}, stand_in.reason);
-}
-
 loading::ProcessEnd ProcessEndOf(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
@@ -117,9 +96,7 @@ struct TWebBrowser::ActionCalls {
     webkit_web_view_load_html(view, markup.content.c_str(), base);
   }
   void operator()(const loading::ShowStandIn& action) const {
-    // Words typed are no address to show the page at.
-    const bool words = std::holds_alternative<loading::NotAnAddress>(action.stand_in.reason);
-    const std::string address = words ? "" : AddressOf(action.stand_in.original);
+    const std::string address = StandInAddress(action.stand_in);
     webkit_web_view_load_alternate_html(view, StandInHtml(action.stand_in).c_str(),
                                         address.empty() ? "about:blank" : address.c_str(), nullptr);
   }
