@@ -25,6 +25,13 @@ guint16 HardwareKeycode(guint keyval) {
   return code;
 }
 
+bool IsModifier(guint keyval) {
+  constexpr guint kModifiers[] = {GDK_KEY_Shift_L, GDK_KEY_Shift_R, GDK_KEY_Control_L,       GDK_KEY_Control_R,
+                                  GDK_KEY_Alt_L,   GDK_KEY_Alt_R,   GDK_KEY_Meta_L,          GDK_KEY_Meta_R,
+                                  GDK_KEY_Super_L, GDK_KEY_Super_R, GDK_KEY_ISO_Level3_Shift};
+  return std::find(std::begin(kModifiers), std::end(kModifiers), keyval) != std::end(kModifiers);
+}
+
 // Each key event a time of its own, later than the last, as the X server gives them (the window
 // knows a key handed back to it by the view by its time).
 guint32 NextTime() {
@@ -41,6 +48,7 @@ void Deliver(GdkEventType type, GdkWindow* window, guint keyval, GdkModifierType
   event->key.state = modifiers;
   event->key.keyval = keyval;
   event->key.hardware_keycode = HardwareKeycode(keyval);
+  event->key.is_modifier = IsModifier(keyval);
   gdk_event_set_device(event.get(), gdk_seat_get_keyboard(gdk_display_get_default_seat(gdk_display_get_default())));
   gtk_main_do_event(event.get());
 }

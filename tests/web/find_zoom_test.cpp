@@ -202,6 +202,9 @@ TEST_F(FindAndZoom, EscClosesTheBarAndOpeningAgainOffersTheLastSearch) {
   EXPECT_FALSE(browser->WindowKeyPressed(Key(GDK_KEY_F3)));
 
   Press(GDK_KEY_f, GDK_CONTROL_MASK);
+  // The view hands the Ctrl back late, to the field, before the page's match takes the primary
+  // selection: what the user types next still replaces the last search.
+  Press(GDK_KEY_Control_L);
   ASSERT_TRUE(BarOpen());
   EXPECT_EQ(Focus(), Field());
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(Field())), "tarn");

@@ -182,7 +182,9 @@ gboolean FindBar::FieldClicked(GdkEventButton*) {
 }
 
 gboolean FindBar::FieldKeyPressed(GdkEventKey* event) {
-  keep_field_selected_ = false;
+  // A modifier alone types nothing. The Ctrl of the Ctrl+F that opened the bar comes here too,
+  // when the view hands it back after the field has the focus.
+  if (!event->is_modifier) keep_field_selected_ = false;
   const std::optional<ViewKey> step = FindFieldKeyOf(KeystrokeOf(*event));
   if (!step) return FALSE;
   if (*step == ViewKey::FindPrevious)
