@@ -21,7 +21,8 @@ struct Shown {
   bool focus_page;
 };
 struct Forgotten {};
-using Step = std::variant<Asked, Moved, Shown, Forgotten>;
+struct Typed {};
+using Step = std::variant<Asked, Moved, Shown, Forgotten, Typed>;
 
 struct Story {
   std::string name;
@@ -40,6 +41,7 @@ TEST_P(PageFocusStories, GivesThePageTheFocusOnlyWhereTheUserLeftItAlone) {
       EXPECT_EQ(focus.PageShown(), shown->focus_page) << "step " << step;
     }
     if (std::holds_alternative<Forgotten>(s)) focus.Forget();
+    if (std::holds_alternative<Typed>(s)) focus.KeyPressed();
     ++step;
   }
 }
@@ -52,6 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Story{"TheSameFocusToldAgain", {Asked{kField}, Moved{kField}, Shown{true}}},
                     Story{"TheUserMovedTheFocusMeanwhile", {Asked{kField}, Moved{kFindBar}, Shown{false}}},
                     Story{"TheUserClickedThePageMeanwhile", {Asked{kField}, Moved{kPage}, Shown{false}}},
+                    // Typing the next address while the last one loads, the focus never leaving the field.
+                    Story{"TheUserTypedOnMeanwhile", {Asked{kField}, Typed{}, Shown{false}}},
+                    Story{"TypedBeforeAsking", {Typed{}, Asked{kField}, Shown{true}}},
                     Story{"MovedAwayAndBack", {Asked{kField}, Moved{kFindBar}, Moved{kField}, Shown{false}}},
                     // Only the first page after the request: a link followed later keeps the focus where it is.
                     Story{"OnlyOnce", {Asked{kField}, Shown{true}, Moved{kField}, Shown{false}}},

@@ -31,6 +31,8 @@ void FocusAfterLoad::LoadAsked() {
     Unwatch();
     window_ = std::make_unique<WeakRef<GtkWindow>>(window);
     Connect<&FocusAfterLoad::FocusSet>(window, "set-focus", this);
+    // Before the window hands the key on: the Enter that asks for a load comes here first.
+    Connect<&FocusAfterLoad::KeyPressed>(window, "key-press-event", this);
   }
   GtkWidget* focus = gtk_window_get_focus(window);
   if (focus && (focus == control_ || gtk_widget_is_ancestor(focus, control_))) {
@@ -41,6 +43,13 @@ void FocusAfterLoad::LoadAsked() {
 }
 
 void FocusAfterLoad::FocusSet(GtkWidget* widget) { rule_.FocusMoved(OwnerOf(widget)); }
+
+gboolean FocusAfterLoad::KeyPressed(GdkEventKey* event) {
+  // A modifier alone types nothing; a key in the page is the page's (it has the focus already).
+  GtkWidget* focus = window_ ? gtk_window_get_focus(window_->Get().get()) : nullptr;
+  if (!event->is_modifier && focus != GTK_WIDGET(view_)) rule_.KeyPressed();
+  return FALSE;
+}
 
 void FocusAfterLoad::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED && rule_.PageShown()) gtk_widget_grab_focus(GTK_WIDGET(view_));

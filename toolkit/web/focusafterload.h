@@ -27,6 +27,7 @@ class FocusAfterLoad {
  private:
   void LoadChanged(WebKitLoadEvent event);
   void FocusSet(GtkWidget* widget);
+  gboolean KeyPressed(GdkEventKey* event);
   void Unwatch();
 
   GtkWidget* control_;
