@@ -222,7 +222,9 @@ class RunningDownload(ClosingCase):
         self.display.close_window(self.window)
         self.answer(self.question(DOWNLOAD_QUESTION), "Yes")
         self.assertEqual(self.ends_within(), 0)
-        self.assertTrue(self.server.transfers("/file")[0]["left"] or self.server.transfers("/file")[0]["ended"])
+        # The server learns that the browser has gone at its next write.
+        wait_for(lambda: self.server.transfers("/file")[0]["left"] or self.server.transfers("/file")[0]["ended"],
+                 what="the server to see the transfer end")
         self.assertEqual(os.listdir(self.downloads), [], "the cancelled download left a file")
 
 

@@ -18,7 +18,9 @@ class HttpsFirstOnNamedHosts : public BrowserOnNamedHosts {
     gtk_container_forall(
         GTK_CONTAINER(gtk_widget_get_parent(GTK_WIDGET(view()))),
         [](GtkWidget* child, gpointer shown) {
-          if (GTK_IS_LABEL(child) && gtk_widget_get_visible(child))
+          // A notice, not the status bubble over the same page.
+          if (GTK_IS_LABEL(child) && gtk_widget_get_visible(child) &&
+              atk_object_get_role(gtk_widget_get_accessible(child)) == ATK_ROLE_NOTIFICATION)
             *static_cast<std::string*>(shown) += gtk_label_get_text(GTK_LABEL(child));
         },
         &shown);
