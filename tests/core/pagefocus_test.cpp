@@ -21,7 +21,7 @@ struct Shown {
   bool focus_page;
 };
 struct Forgotten {};
-struct Typed {};
+struct Typed {};  // or clicked, outside the page
 using Step = std::variant<Asked, Moved, Shown, Forgotten, Typed>;
 
 struct Story {
@@ -41,7 +41,7 @@ TEST_P(PageFocusStories, GivesThePageTheFocusOnlyWhereTheUserLeftItAlone) {
       EXPECT_EQ(focus.PageShown(), shown->focus_page) << "step " << step;
     }
     if (std::holds_alternative<Forgotten>(s)) focus.Forget();
-    if (std::holds_alternative<Typed>(s)) focus.KeyPressed();
+    if (std::holds_alternative<Typed>(s)) focus.UserActed();
     ++step;
   }
 }

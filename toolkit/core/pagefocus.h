@@ -17,9 +17,9 @@ class PageFocus {
   void LoadAsked(Owner owner);
   // The focus went to owner: a move of the user's unless it is where it was when asked.
   void FocusMoved(Owner owner);
-  // The user pressed a key outside the page: typing on (the next address, say) where the focus
-  // is, which then stays there.
-  void KeyPressed() { asked_from_.reset(); }
+  // The user pressed a key or clicked outside the page: typing on (the next address, say) where
+  // the focus is, which then stays there.
+  void UserActed() { asked_from_.reset(); }
   // A page has shown (the load committed): true where the page is to get the focus now.
   bool PageShown();
   // A load or process end that the request was not for: nothing is owed any more.

@@ -28,12 +28,15 @@ class FocusAfterLoad {
   void LoadChanged(WebKitLoadEvent event);
   void FocusSet(GtkWidget* widget);
   gboolean KeyPressed(GdkEventKey* event);
+  void Clicked(gint presses, gdouble x, gdouble y);
+  bool InPage(GtkWidget* widget) const;
   void Unwatch();
 
   GtkWidget* control_;
   WebKitWebView* view_;
   PageFocus rule_;
   std::unique_ptr<WeakRef<GtkWindow>> window_;  // the window whose focus is watched
+  RefPtr<GtkGesture> clicks_;                   // in that window, seen before its widgets
 };
 
 }  // namespace tk
