@@ -193,11 +193,7 @@ def box_window(case):
 class RunningDownload(ClosingCase):
     def new_home(self, runtime=None):
         home = super().new_home(runtime)
-        self.downloads = os.path.join(home.path, "Downloads")
-        os.makedirs(self.downloads)
-        os.makedirs(os.path.join(home.path, ".config"))
-        with open(os.path.join(home.path, ".config", "user-dirs.dirs"), "w") as dirs:
-            dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.downloads = home.make_downloads_folder()
         return home
 
     def test_the_close_button_asks_cancel_keeps_it_running_and_yes_ends_the_program_leaving_nothing(self):

@@ -20,8 +20,6 @@ The webm clip (tests/data/clip-vp8.webm, 2 s of 64x48 at 10 frames a second, 5.4
     vp8enc ! webmmux ! filesink location=clip-vp8.webm
 (gstreamer1.0-tools from Debian, installed only for that)."""
 
-import ctypes
-import fcntl
 import os
 import random
 import shutil
@@ -38,24 +36,13 @@ from urllib.parse import parse_qs, urlsplit
 from Xlib import X
 
 from harness import BrowserCase, wait_for
+from harness import namespaces
 from harness.diskwatch import DiskWatch, unavailable_reason
+from harness.network import DnsServer
 
-CLONE_NEWNS, CLONE_NEWNET = 0x20000, 0x40000000
-MS_BIND, MS_REC, MS_PRIVATE, MNT_DETACH = 0x1000, 0x4000, 0x40000, 0x2
-SIOCGIFFLAGS, SIOCSIFFLAGS, SIOCSIFADDR, IFF_UP = 0x8913, 0x8914, 0x8916, 0x1
-SECOND_ADDRESS = "10.255.255.1"
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
 # The form's client area (Unit1.form): the window is that and the menu bar above it.
 CLIENT_HEIGHT, ADDRESS_FIELD_X, ADDRESS_FIELD_MIDDLE = 366, 300, 11
-
-libc = ctypes.CDLL(None, use_errno=True)
-
-
-def check(result, what):
-    if result != 0:
-        error = ctypes.get_errno()
-        raise OSError(error, f"{what}: {os.strerror(error)}")
-
 
 def noise_png(width, height):
     """A PNG of random pixels, stored rather than compressed: its bytes are the picture's own."""
@@ -70,38 +57,6 @@ def noise_png(width, height):
 def middle(data, size=32):
     start = len(data) // 2
     return data[start:start + size]
-
-
-class DnsServer:
-    """Answers every A query with 127.0.0.1 and every other with no record, and logs each name."""
-
-    def __init__(self):
-        self.socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.socket.bind(("127.0.0.1", 53))
-        self.queries = []
-        threading.Thread(target=self.serve, daemon=True).start()
-
-    def serve(self):
-        while True:
-            try:
-                query, peer = self.socket.recvfrom(512)
-            except OSError:
-                return  # closed
-            ident = struct.unpack(">H", query[:2])[0]
-            end, labels = 12, []
-            while query[end]:
-                labels.append(query[end + 1:end + 1 + query[end]].decode(errors="replace"))
-                end += 1 + query[end]
-            qtype = struct.unpack(">H", query[end + 1:end + 3])[0]
-            self.queries.append(".".join(labels))
-            answer = b""
-            if qtype == 1:
-                answer = b"\xc0\x0c" + struct.pack(">HHIH", 1, 1, 60, 4) + socket.inet_aton("127.0.0.1")
-            header = struct.pack(">HHHHHH", ident, 0x8180, 1, 1 if answer else 0, 0, 0)
-            self.socket.sendto(header + query[12:end + 5] + answer, peer)
-
-    def close(self):
-        self.socket.close()
 
 
 class Listener:
@@ -362,29 +317,14 @@ class DiskAvoidance(BrowserCase):
         self.isolate()
 
     def isolate(self):
-        """Moves the test into namespaces of its own; they end with its process."""
-        etc = os.path.join(self.scratch, "etc")
-        os.mkdir(etc)
-        with open(os.path.join(etc, "hosts"), "w") as hosts:
-            hosts.write("127.0.0.1 localhost\n")
-        with open(os.path.join(etc, "resolv.conf"), "w") as resolv:
-            resolv.write("nameserver 127.0.0.1\noptions attempts:1\n")
-        if libc.unshare(CLONE_NEWNS | CLONE_NEWNET) != 0:
-            self.skipTest(f"cannot make namespaces here: {os.strerror(ctypes.get_errno())}")
-        check(libc.mount(None, b"/", None, MS_REC | MS_PRIVATE, None), "private mounts")
-        check(libc.mount(b"tmpfs", self.runtime.encode(), b"tmpfs", 0, b"mode=0700"), "the runtime tmpfs")
-        self.addCleanup(libc.umount2, self.runtime.encode(), MNT_DETACH)
-        for name in ("hosts", "resolv.conf"):
-            check(libc.mount(os.path.join(etc, name).encode(), f"/etc/{name}".encode(), None, MS_BIND, None),
-                  f"/etc/{name}")
-        with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as control:
-            request = struct.pack("16sh", b"lo", 0)
-            flags = struct.unpack("16sh", fcntl.ioctl(control, SIOCGIFFLAGS, request))[1]
-            fcntl.ioctl(control, SIOCSIFFLAGS, struct.pack("16sh", b"lo", flags | IFF_UP))
-            # An address besides 127.0.0.1, as any machine on a network has: without one the C
-            # library's name lookups (AI_ADDRCONFIG) give up before asking any server.
-            address = struct.pack("=H2s4s8x", socket.AF_INET, b"\0\0", socket.inet_aton(SECOND_ADDRESS))
-            fcntl.ioctl(control, SIOCSIFADDR, struct.pack("16s16s", b"lo:1", address))
+        """Moves the test into namespaces of its own, with the runtime folder in memory; they end
+        with its process."""
+        try:
+            namespaces.isolate(self.scratch)
+        except OSError as error:
+            self.skipTest(f"cannot make namespaces here: {error}")
+        namespaces.tmpfs(self.runtime)
+        self.addCleanup(namespaces.libc.umount2, self.runtime.encode(), namespaces.MNT_DETACH)
 
     def test_a_session_leaves_nothing_of_itself_on_disk_and_asks_for_nothing_unasked(self):
         session = uuid.uuid4().hex
@@ -400,7 +340,7 @@ class DiskAvoidance(BrowserCase):
         # The watcher is the first process of a PID namespace, which the browser is started into.
         watch = DiskWatch(markers, also=[self.runtime])
         self.addCleanup(watch.kill)
-        dns = DnsServer()
+        dns = DnsServer(every_name=True)
         self.addCleanup(dns.close)
         https = Listener(443)
         self.addCleanup(https.close)

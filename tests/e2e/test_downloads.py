@@ -28,13 +28,7 @@ LINK_PAGE = ('<body style="background:#5a8d3c"><a href="{}" style="position:fixe
 class DownloadTest(BrowserCase):
     def new_home(self, runtime=None):
         home = super().new_home(runtime)
-        # The desktop's Downloads folder, as xdg-user-dirs sets it up.
-        self.downloads = os.path.join(home.path, "Downloads")
-        os.makedirs(self.downloads)
-        config = os.path.join(home.path, ".config")
-        os.makedirs(config)
-        with open(os.path.join(config, "user-dirs.dirs"), "w") as dirs:
-            dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.downloads = home.make_downloads_folder()
         return home
 
     def click_in_page(self, button=1):

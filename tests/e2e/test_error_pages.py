@@ -13,7 +13,8 @@ import unittest
 
 from harness import BrowserCase, wait_for
 from harness.faultyserver import REPORT, FaultyServer
-from harness.network import DnsServer, UnansweredListener, isolate, unavailable_reason
+from harness import namespaces
+from harness.network import DnsServer, UnansweredListener
 
 
 def free_port():
@@ -28,7 +29,7 @@ class ErrorPages(BrowserCase):
 
     @classmethod
     def setUpClass(cls):
-        reason = unavailable_reason()
+        reason = namespaces.unavailable_reason()
         if reason:
             raise unittest.SkipTest(reason)
 
@@ -38,7 +39,7 @@ class ErrorPages(BrowserCase):
         scratch = tempfile.mkdtemp(prefix="tarnwick-errors-")
         self.addCleanup(shutil.rmtree, scratch, True)
         try:
-            isolate(scratch)
+            namespaces.isolate(scratch, syn_retries=1)
         except OSError as error:
             self.skipTest(str(error))
         self.dns = DnsServer()

@@ -18,12 +18,7 @@ FILE_NAME = "Order 42_ tea _ cakes.pdf"  # as a download's name is made safe
 class PrintToFile(BrowserCase):
     def new_home(self, runtime=None):
         home = super().new_home(runtime)
-        # The desktop's Downloads folder, as xdg-user-dirs sets it up.
-        self.downloads = os.path.join(home.path, "Downloads")
-        os.makedirs(self.downloads)
-        os.makedirs(os.path.join(home.path, ".config"))
-        with open(os.path.join(home.path, ".config", "user-dirs.dirs"), "w") as dirs:
-            dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        self.downloads = home.make_downloads_folder()
         return home
 
     def start(self, home=None, **browser_args):

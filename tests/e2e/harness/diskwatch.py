@@ -11,7 +11,6 @@ Run as root (fanotify and namespaces need it): make a DiskWatch, start the progr
 with its launcher() before the command, and stop() gives the report."""
 
 import ctypes
-import errno
 import json
 import os
 import resource

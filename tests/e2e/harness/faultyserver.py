@@ -2,13 +2,14 @@
 never, one redirects in a loop, one resets the connection; the others are markup of the test's
 own, which can report what the page sees to /report?<what>=<value>."""
 
-import select
 import socket
 import struct
 import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
+
+from .pages import wait_for_client_to_leave
 
 # A script for pages that report: report('key', 'x') asks for /report?key=x.
 REPORT = "<script>function report(what, value) { fetch('/report?' + what + '=' + encodeURIComponent(value)); }</script>"
@@ -93,13 +94,7 @@ class FaultyServer:
         return [value for p in self.requests("/report") for value in parse_qs(urlsplit(p).query).get(what, [])]
 
     def wait_for_client_to_leave(self, connection):
-        while not self.closing.is_set():
-            if select.select([connection], [], [], 0.1)[0]:
-                try:
-                    if not connection.recv(1, socket.MSG_PEEK):
-                        return
-                except OSError:
-                    return
+        wait_for_client_to_leave(connection, self.closing)
 
     def close(self):
         self.closing.set()

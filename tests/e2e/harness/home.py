@@ -17,6 +17,16 @@ class Home:
         self.own_runtime = runtime is None
         self.runtime = runtime or tempfile.mkdtemp(prefix="tarnwick-runtime-")
 
+    def make_downloads_folder(self):
+        """The desktop's Downloads folder, as xdg-user-dirs sets it up; returns its path."""
+        downloads = os.path.join(self.path, "Downloads")
+        os.makedirs(downloads)
+        config = os.path.join(self.path, ".config")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as dirs:
+            dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
+        return downloads
+
     def environment(self):
         return {
             "HOME": self.path,

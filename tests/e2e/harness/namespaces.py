@@ -32,10 +32,13 @@ def unavailable_reason():
     return None
 
 
-def isolate(scratch, hosts, authority=None):
+def isolate(scratch, hosts=None, authority=None, syn_retries=None):
     """Moves the test process into namespaces of its own. hosts: {name: address}, each address
     on loopback (127.x.y.z), added to it; authority: a PEM file to trust in place of the system's
-    authorities. Files go to scratch. Raises OSError where the kernel refuses."""
+    authorities; syn_retries: how often an unanswered connection is tried again before it times
+    out (some 3 s for one, instead of two minutes). Files go to scratch. Raises OSError where the
+    kernel refuses."""
+    hosts = hosts or {}
     etc = os.path.join(scratch, "etc")
     os.makedirs(etc, exist_ok=True)
     with open(os.path.join(etc, "hosts"), "w") as file:
@@ -56,6 +59,9 @@ def isolate(scratch, hosts, authority=None):
         for number, address in enumerate(others, 1):
             packed = struct.pack("=H2s4s8x", socket.AF_INET, b"\0\0", socket.inet_aton(address))
             fcntl.ioctl(control, SIOCSIFADDR, struct.pack("16s16s", f"lo:{number}".encode(), packed))
+    if syn_retries is not None:
+        with open("/proc/sys/net/ipv4/tcp_syn_retries", "w") as retries:
+            retries.write(str(syn_retries))
 
 
 def bind(source, target):

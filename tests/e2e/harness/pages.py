@@ -13,6 +13,16 @@ PAGE = """<!DOCTYPE html>
 """
 
 
+def wait_for_client_to_leave(connection, closing):
+    """Holds a connection open until the browser closes it, or closing (an Event) is set."""
+    while not closing.is_set():
+        if select.select([connection], [], [], 0.1)[0]:
+            try:
+                if not connection.recv(1, socket.MSG_PEEK):
+                    return
+            except OSError:
+                return
+
 class File:
     """A response sent as given: its headers (name, value), its body in pieces of piece bytes with
     pause seconds after each, cut off after cut bytes if given (the announced length stays)."""
@@ -193,13 +203,7 @@ class PageServer:
             transfer["ended"] = True
 
     def wait_for_client_to_leave(self, connection):
-        while not self.closing.is_set():
-            if select.select([connection], [], [], 0.1)[0]:
-                try:
-                    if not connection.recv(1, socket.MSG_PEEK):
-                        return
-                except OSError:
-                    return
+        wait_for_client_to_leave(connection, self.closing)
 
     def close(self):
         self.closing.set()
