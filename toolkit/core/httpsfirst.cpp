@@ -35,7 +35,8 @@ std::optional<Parts> PartsOf(std::string_view address) {
   Parts parts{Lower(g_uri_get_scheme(uri.get())), Lower(g_uri_get_host(uri.get())), ""};
   if (parts.scheme != "http" && parts.scheme != "https") return std::nullopt;
   const int port = g_uri_get_port(uri.get());  // the scheme's own where none is written
-  if (port != -1 && port != (parts.scheme == "https" ? 443 : 80)) parts.rest = ":" + std::to_string(port);
+  // Appended rather than ":" + string: g++ 12 at -O3 warns wrongly of overlapping copies there.
+  if (port != -1 && port != (parts.scheme == "https" ? 443 : 80)) parts.rest.append(":").append(std::to_string(port));
   const std::string path = g_uri_get_path(uri.get());
   parts.rest += path.empty() ? "/" : path;
   if (const char* query = g_uri_get_query(uri.get())) parts.rest += std::string("?") + query;
