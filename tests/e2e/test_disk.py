@@ -33,16 +33,13 @@ import zlib
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from Xlib import X
-
 from harness import BrowserCase, wait_for
 from harness import namespaces
 from harness.diskwatch import DiskWatch, unavailable_reason
 from harness.network import DnsServer
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data")
-# The form's client area (Unit1.form): the window is that and the menu bar above it.
-CLIENT_HEIGHT, ADDRESS_FIELD_X, ADDRESS_FIELD_MIDDLE = 366, 300, 11
+
 
 def noise_png(width, height):
     """A PNG of random pixels, stored rather than compressed: its bytes are the picture's own."""
@@ -404,15 +401,7 @@ class DiskAvoidance(BrowserCase):
             self.assertEqual(self.leftovers(), [])
 
     def go(self, window, url):
-        """Types the address into the address field and presses Enter, as a user does."""
-        wait_for(lambda: window.get_attributes().map_state == X.IsViewable, what="the window on the screen")
-        menu_bar = window.get_geometry().height - CLIENT_HEIGHT
-        self.display.xdotool("windowfocus", "--sync", window.id)
-        self.display.xdotool("mousemove", "--window", window.id, ADDRESS_FIELD_X, menu_bar + ADDRESS_FIELD_MIDDLE,
-                             "click", 1)
-        self.display.xdotool("key", "ctrl+a")
-        self.display.xdotool("type", "--delay", 20, url)
-        self.display.xdotool("key", "Return")
+        self.display.type_address(window, url)
 
     def print_writes(self, report, home):
         print("Files in the home after the session:",

@@ -20,16 +20,12 @@ import unittest
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
 
-from Xlib import X
-
 from harness import Browser, Display, Home, wait_for
 from harness import namespaces
 
 CERTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "certs")
 HOSTS = {"a.test": "127.0.0.1", "b.test": "127.0.0.1", "sb.scorecardresearch.com": "127.0.0.1",
          "nohttps.test": "127.0.0.3", "stalltls.test": "127.0.0.4"}
-# The form's client area (Unit1.form): the window is that and the menu bar above it.
-CLIENT_HEIGHT, ADDRESS_FIELD_X, ADDRESS_FIELD_MIDDLE = 366, 300, 11
 
 PAGES = {
     # A page with a tracker of the shipped list (EasyPrivacy: ||scorecardresearch.com^$third-party).
@@ -180,15 +176,7 @@ class PrivacyWithinASession(unittest.TestCase):
         self.assertEqual(code, 0)
 
     def go(self, window, url):
-        """Types the address into the address field and presses Enter, as a user does."""
-        wait_for(lambda: window.get_attributes().map_state == X.IsViewable, what="the window on the screen")
-        menu_bar = window.get_geometry().height - CLIENT_HEIGHT
-        self.display.xdotool("windowfocus", "--sync", window.id)
-        self.display.xdotool("mousemove", "--window", window.id, ADDRESS_FIELD_X, menu_bar + ADDRESS_FIELD_MIDDLE,
-                             "click", 1)
-        self.display.xdotool("key", "ctrl+a")
-        self.display.xdotool("type", "--delay", 20, url)
-        self.display.xdotool("key", "Return")
+        self.display.type_address(window, url)
 
 
 if __name__ == "__main__":

@@ -7,6 +7,11 @@ import subprocess
 from Xlib import X, display as xdisplay, protocol
 
 from .images import Image
+from .waiting import wait_for
+
+# The form's client area (Unit1.form): the window is that and the menu bar above it; the address
+# field's middle, from the client area's top left corner.
+CLIENT_HEIGHT, ADDRESS_FIELD_X, ADDRESS_FIELD_MIDDLE = 366, 300, 11
 
 
 class Display:
@@ -73,6 +78,17 @@ class Display:
     def xdotool(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env={**os.environ, "DISPLAY": self.name},
                        check=True, timeout=60)
+
+    def type_address(self, window, url):
+        """Types url into the main window's address field and presses Enter, as a user does, by
+        the field's place alone (for tests that run without a screen reader's bus)."""
+        wait_for(lambda: window.get_attributes().map_state == X.IsViewable, what="the window on the screen")
+        menu_bar = window.get_geometry().height - CLIENT_HEIGHT
+        self.xdotool("windowfocus", "--sync", window.id)
+        self.xdotool("mousemove", "--window", window.id, ADDRESS_FIELD_X, menu_bar + ADDRESS_FIELD_MIDDLE, "click", 1)
+        self.xdotool("key", "ctrl+a")
+        self.xdotool("type", "--delay", 20, url)
+        self.xdotool("key", "Return")
 
     def click(self, x, y, button=1):
         # Without --sync: waiting for the pointer to arrive where it already is never ends.
